@@ -1,0 +1,63 @@
+// Turns a code page (an HTML file holding one code's drawing as inline SVG) into the markup of one grid cell:
+// extract every svg element without its text elements, rescale its numbers to printed size, and move every x and
+// y value up and to the left by one unit. All functions are pure apart from reading the page; safe to call from
+// several threads at once, on the same page or on different ones.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace tape {
+
+// One unit of the code pages (40) after scaling; the shift moves every x and y value by it.
+inline constexpr double subtract_value = 7.092198581560284;
+
+// "im" + code + ".html" inside the code folder.
+[[nodiscard]] std::filesystem::path code_page_path(const std::filesystem::path& code_folder, std::int64_t code);
+
+struct SvgExtract {
+  std::string markup;         // every svg element in document order, each followed by a line feed
+  std::size_t svg_count = 0;  // how many svg elements were found
+};
+
+// Extraction from the page's bytes: UTF-8 check, CR LF and lone CR to LF, lenient HTML parse, text elements
+// removed, svg elements serialised with attributes in the form name="value". Throws GeneralFailure naming the
+// offending byte and its position when the bytes are not valid UTF-8.
+[[nodiscard]] SvgExtract extract_svg(std::string_view page_bytes);
+
+// Reads the page and extracts its drawing. Throws GeneralFailure naming the path when the page cannot be read.
+[[nodiscard]] std::string get_qr_code_svg(const std::filesystem::path& page);
+
+// The ten whole-word replacements of the scale table ("40" -> "7.092198581560284", ... "420" ->
+// "56.73758865248227"). Whole word means no word character (Unicode letters, digits, numerics, underscore)
+// touches the token on either side.
+[[nodiscard]] std::string data_scaling(std::string_view markup);
+
+// Replacement for one match of the shift: letter, '="', the number minus subtract_value with 4 decimals, '"'.
+// `number` holds decimal digits of any script with an optional "." and fraction.
+[[nodiscard]] std::string subtract_coords(char letter, std::string_view number);
+
+// Every x="digits[.digits]" and y="..." (the letter may end a longer attribute name such as cx) shifted by
+// subtract_value; anything else is left as it is.
+[[nodiscard]] std::string shift_coordinates(std::string_view markup);
+
+struct ProcessedDrawing {
+  std::string markup;         // scaled and shifted; what the tape document places into grid cells
+  std::size_t svg_count = 0;  // svg elements found on the page; a usable code page has exactly one
+};
+
+// Extraction, scaling and shifting of a page's bytes; a pure function of the bytes.
+[[nodiscard]] ProcessedDrawing process_page_bytes(std::string_view page_bytes);
+
+// Reads the page of `code` in the code folder and processes it. Throws GeneralFailure naming the path when the
+// page cannot be read, and the UTF-8 failure of extract_svg.
+[[nodiscard]] ProcessedDrawing process_code(const std::filesystem::path& code_folder, std::int64_t code);
+
+// process_code, then refuses a page that does not hold exactly one drawing (one drawing fills one grid cell; any
+// other count would shift every later cell onto the wrong column). Throws GeneralFailure naming path and count.
+[[nodiscard]] std::string process_code_checked(const std::filesystem::path& code_folder, std::int64_t code);
+
+}  // namespace tape

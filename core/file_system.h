@@ -1,0 +1,19 @@
+// Whole-file reading and existence tests, the file-system calls shared by the generations.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace tape {
+
+// The whole file as bytes. Throws GeneralFailure naming the path when it cannot be opened or read.
+[[nodiscard]] std::string read_file(const std::filesystem::path& path);
+
+// True when any file-system entry stands at the path. An entry that cannot be examined (a dangling link, a denied
+// status query) counts as absent. Never throws.
+[[nodiscard]] bool entry_exists(const std::filesystem::path& path) noexcept;
+
+// The path as UTF-8 text, for messages and progress lines.
+[[nodiscard]] std::string path_text(const std::filesystem::path& path);
+
+}  // namespace tape

@@ -1,0 +1,400 @@
+// Extraction of the svg elements of a code page: gumbo builds the tree, and a small serializer of our own writes
+// each svg back out, skipping text elements on the way instead of editing gumbo's tree.
+
+#include <gumbo.h>
+
+#include <climits>
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "code_pipeline.h"
+#include "failures.h"
+#include "unicode_text.h"
+
+namespace tape {
+
+namespace {
+
+// Gumbo makes many small allocations and frees them one by one; a bump allocator released in one piece makes
+// parsing markedly faster and lets us skip gumbo_destroy_output. The first block stays with the thread between
+// pages, so a typical page allocates nothing from the system.
+class ParseArena {
+ public:
+  ParseArena() = default;
+  ParseArena(const ParseArena&) = delete;
+  ParseArena& operator=(const ParseArena&) = delete;
+
+  // Forgets every allocation; keeps the first block unless an unusually large page made it huge.
+  void reset() {
+    if (!blocks_.empty() && blocks_.front().size > kMaxKeptBlock) blocks_.clear();
+    if (blocks_.size() > 1) blocks_.erase(blocks_.begin() + 1, blocks_.end());
+    used_ = 0;
+  }
+
+  static void* allocate(void* self, std::size_t size) { return static_cast<ParseArena*>(self)->take(size); }
+  static void deallocate(void*, void*) {}
+
+ private:
+  static constexpr std::size_t kAlign = alignof(std::max_align_t);
+  static constexpr std::size_t kFirstBlock = 128 * 1024;
+  static constexpr std::size_t kMaxKeptBlock = 1024 * 1024;
+
+  struct Block {
+    std::unique_ptr<std::byte[]> data;
+    std::size_t size;
+  };
+
+  void* take(std::size_t size) {
+    size = (size + kAlign - 1) & ~(kAlign - 1);
+    if (blocks_.empty() || blocks_.back().size - used_ < size) {
+      const std::size_t last = blocks_.empty() ? kFirstBlock / 2 : blocks_.back().size;
+      std::size_t block_size = 2 * last;
+      if (block_size < size) block_size = size;
+      // operator new[] for std::byte returns memory aligned for max_align_t.
+      blocks_.push_back(Block{std::unique_ptr<std::byte[]>(new std::byte[block_size]), block_size});
+      used_ = 0;
+    }
+    void* result = blocks_.back().data.get() + used_;
+    used_ += size;
+    return result;
+  }
+
+  std::vector<Block> blocks_;
+  std::size_t used_ = 0;
+};
+
+// The tree gumbo built from one page; its memory belongs to the thread's arena.
+class ParsedPage {
+ public:
+  explicit ParsedPage(std::string_view html) {
+    if (html.size() > UINT_MAX) throw GeneralFailure("HTML 解析失败: 页面过大");
+    arena_.reset();
+    GumboOptions options = kGumboDefaultOptions;
+    options.allocator = &ParseArena::allocate;
+    options.deallocator = &ParseArena::deallocate;
+    options.userdata = &arena_;
+    // Parse errors are repaired by the parser; recording them would only cost time.
+    options.max_errors = 0;
+    output_ = gumbo_parse_with_options(&options, html.data(), html.size());
+    if (output_ == nullptr) throw GeneralFailure("HTML 解析失败");
+  }
+  ParsedPage(const ParsedPage&) = delete;
+  ParsedPage& operator=(const ParsedPage&) = delete;
+
+  [[nodiscard]] const GumboNode* document() const { return output_->document; }
+
+ private:
+  // One page at a time per thread: nothing inside a parse calls back into extraction.
+  static thread_local ParseArena arena_;
+  GumboOutput* output_ = nullptr;
+};
+
+thread_local ParseArena ParsedPage::arena_;
+
+[[nodiscard]] bool is_element(const GumboNode* node) {
+  return node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE;
+}
+
+[[nodiscard]] const GumboVector& children_of(const GumboNode* node) {
+  return node->type == GUMBO_NODE_DOCUMENT ? node->v.document.children : node->v.element.children;
+}
+
+[[nodiscard]] const GumboNode* child_at(const GumboVector& children, unsigned i) {
+  return static_cast<const GumboNode*>(children.data[i]);
+}
+
+// The tag name as written in the source, without "<", attributes or "/>".
+[[nodiscard]] std::string_view source_tag_name(const GumboElement& element) {
+  GumboStringPiece piece = element.original_tag;
+  gumbo_tag_from_original_text(&piece);
+  return {piece.data, piece.length};
+}
+
+[[nodiscard]] bool equals_ignoring_ascii_case(std::string_view a, std::string_view lower) {
+  if (a.size() != lower.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char c = a[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != lower[i]) return false;
+  }
+  return true;
+}
+
+// "text" is no HTML tag, so gumbo files it under GUMBO_TAG_UNKNOWN in every namespace.
+[[nodiscard]] bool is_text_element(const GumboNode* node) {
+  return is_element(node) && node->v.element.tag == GUMBO_TAG_UNKNOWN &&
+         equals_ignoring_ascii_case(source_tag_name(node->v.element), "text");
+}
+
+[[nodiscard]] bool has_kept_children(const GumboNode* node) {
+  const GumboVector& children = children_of(node);
+  for (unsigned i = 0; i < children.length; ++i) {
+    if (!is_text_element(child_at(children, i))) return true;
+  }
+  return false;
+}
+
+[[nodiscard]] bool is_void_html_element(const GumboElement& element) {
+  if (element.tag_namespace != GUMBO_NAMESPACE_HTML) return false;
+  switch (element.tag) {
+    case GUMBO_TAG_AREA:
+    case GUMBO_TAG_BASE:
+    case GUMBO_TAG_BASEFONT:
+    case GUMBO_TAG_BGSOUND:
+    case GUMBO_TAG_BR:
+    case GUMBO_TAG_COL:
+    case GUMBO_TAG_EMBED:
+    case GUMBO_TAG_FRAME:
+    case GUMBO_TAG_HR:
+    case GUMBO_TAG_IMG:
+    case GUMBO_TAG_INPUT:
+    case GUMBO_TAG_KEYGEN:
+    case GUMBO_TAG_LINK:
+    case GUMBO_TAG_META:
+    case GUMBO_TAG_PARAM:
+    case GUMBO_TAG_SOURCE:
+    case GUMBO_TAG_TRACK:
+    case GUMBO_TAG_WBR:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Children of these HTML elements were parsed as raw text, so escaping them would change their content.
+[[nodiscard]] bool holds_raw_text(const GumboNode* node) {
+  if (node->type == GUMBO_NODE_DOCUMENT || node->v.element.tag_namespace != GUMBO_NAMESPACE_HTML) return false;
+  switch (node->v.element.tag) {
+    case GUMBO_TAG_IFRAME:
+    case GUMBO_TAG_NOEMBED:
+    case GUMBO_TAG_NOFRAMES:
+    case GUMBO_TAG_PLAINTEXT:
+    case GUMBO_TAG_SCRIPT:
+    case GUMBO_TAG_STYLE:
+    case GUMBO_TAG_XMP:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void append_lower(std::string& out, std::string_view name) {
+  const std::size_t start = out.size();
+  out.append(name);
+  for (std::size_t i = start; i < out.size(); ++i) {
+    if (out[i] >= 'A' && out[i] <= 'Z') out[i] = static_cast<char>(out[i] - 'A' + 'a');
+  }
+}
+
+// Tag names as the HTML parser defines them: lower case, except SVG names with capitals such as linearGradient,
+// which gumbo leaves to the client (most SVG tags are GUMBO_TAG_UNKNOWN and only the source text holds them).
+void append_tag_name(std::string& out, const GumboElement& element) {
+  const std::string_view source_name = source_tag_name(element);
+  if (element.tag_namespace == GUMBO_NAMESPACE_SVG && !source_name.empty()) {
+    const GumboStringPiece piece{source_name.data(), source_name.size()};
+    if (const char* svg_name = gumbo_normalize_svg_tagname(&piece)) {
+      out.append(svg_name);
+      return;
+    }
+  }
+  if (element.tag != GUMBO_TAG_UNKNOWN) {
+    out.append(gumbo_normalized_tagname(element.tag));
+  } else {
+    append_lower(out, source_name);
+  }
+}
+
+// Escapes the characters that would end or break the value or text; `quote` adds the double quote.
+void append_escaped(std::string& out, std::string_view text, bool quote) {
+  std::size_t copied = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char* replacement;
+    switch (text[i]) {
+      case '&':
+        replacement = "&amp;";
+        break;
+      case '<':
+        replacement = "&lt;";
+        break;
+      case '>':
+        replacement = "&gt;";
+        break;
+      case '"':
+        if (!quote) continue;
+        replacement = "&quot;";
+        break;
+      default:
+        continue;
+    }
+    out.append(text.data() + copied, i - copied);
+    out.append(replacement);
+    copied = i + 1;
+  }
+  out.append(text.data() + copied, text.size() - copied);
+}
+
+void append_attribute(std::string& out, const GumboAttribute& attribute) {
+  out += ' ';
+  // Gumbo splits namespaced attributes of foreign elements (xlink:href) into a namespace and a local name.
+  switch (attribute.attr_namespace) {
+    case GUMBO_ATTR_NAMESPACE_XLINK:
+      out.append("xlink:");
+      break;
+    case GUMBO_ATTR_NAMESPACE_XML:
+      out.append("xml:");
+      break;
+    case GUMBO_ATTR_NAMESPACE_XMLNS:
+      if (std::strcmp(attribute.name, "xmlns") != 0) out.append("xmlns:");
+      break;
+    case GUMBO_ATTR_NAMESPACE_NONE:
+      break;
+  }
+  out.append(attribute.name);
+  out.append("=\"");
+  append_escaped(out, attribute.value, true);
+  out += '"';
+}
+
+void append_start_tag(std::string& out, const GumboElement& element, bool self_closing) {
+  out += '<';
+  append_tag_name(out, element);
+  const GumboVector& attributes = element.attributes;
+  for (unsigned i = 0; i < attributes.length; ++i) {
+    append_attribute(out, *static_cast<const GumboAttribute*>(attributes.data[i]));
+  }
+  out.append(self_closing ? "/>" : ">");
+}
+
+void append_end_tag(std::string& out, const GumboElement& element) {
+  out.append("</");
+  append_tag_name(out, element);
+  out += '>';
+}
+
+void append_leaf(std::string& out, const GumboNode* node, const GumboNode* parent) {
+  switch (node->type) {
+    case GUMBO_NODE_TEXT:
+    case GUMBO_NODE_CDATA:
+    case GUMBO_NODE_WHITESPACE:
+      if (holds_raw_text(parent)) {
+        out.append(node->v.text.text);
+      } else {
+        append_escaped(out, node->v.text.text, false);
+      }
+      break;
+    case GUMBO_NODE_COMMENT:
+      out.append("<!--");
+      out.append(node->v.text.text);
+      out.append("-->");
+      break;
+    default:
+      break;
+  }
+}
+
+struct Frame {
+  const GumboNode* node;
+  unsigned next_child;
+};
+
+// Writes one element with everything inside it except text elements. Iterative, so that a deeply nested page
+// cannot exhaust the call stack.
+void serialize_element(std::string& out, const GumboNode* root, std::vector<Frame>& stack) {
+  const auto open = [&](const GumboNode* node) {
+    const GumboElement& element = node->v.element;
+    if (is_void_html_element(element)) {
+      append_start_tag(out, element, false);
+    } else if (element.tag_namespace != GUMBO_NAMESPACE_HTML && !has_kept_children(node)) {
+      append_start_tag(out, element, true);
+    } else {
+      append_start_tag(out, element, false);
+      stack.push_back(Frame{node, 0});
+    }
+  };
+  stack.clear();
+  open(root);
+  while (!stack.empty()) {
+    Frame& frame = stack.back();
+    const GumboVector& children = frame.node->v.element.children;
+    if (frame.next_child == children.length) {
+      append_end_tag(out, frame.node->v.element);
+      stack.pop_back();
+      continue;
+    }
+    const GumboNode* child = child_at(children, frame.next_child++);
+    if (is_element(child)) {
+      if (!is_text_element(child)) open(child);  // may invalidate `frame`
+    } else {
+      append_leaf(out, child, frame.node);
+    }
+  }
+}
+
+[[nodiscard]] std::string to_line_feeds(std::string_view text) {
+  std::string result;
+  result.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r') {
+      result += text[i];
+    } else {
+      result += '\n';
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    }
+  }
+  return result;
+}
+
+[[noreturn]] void fail_decoding(std::string_view bytes, std::size_t position) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  const auto byte = static_cast<unsigned char>(bytes[position]);
+  const char hex[] = {'0', 'x', kHex[byte >> 4], kHex[byte & 0xF], '\0'};
+  throw GeneralFailure("UTF-8 解码失败: 位置 " + std::to_string(position) + " 处的字节 " + hex + " 无效");
+}
+
+}  // namespace
+
+SvgExtract extract_svg(std::string_view page_bytes) {
+  if (const auto bad = detail::first_invalid_utf8(page_bytes)) fail_decoding(page_bytes, *bad);
+
+  std::string converted;
+  std::string_view html = page_bytes;
+  if (std::memchr(page_bytes.data(), '\r', page_bytes.size()) != nullptr) {
+    converted = to_line_feeds(page_bytes);
+    html = converted;
+  }
+
+  const ParsedPage page(html);
+  SvgExtract result;
+  result.markup.reserve(html.size() + 256);
+
+  // Pre-order walk of the whole tree: an svg is written when it is reached, and the walk then goes on into it,
+  // so a nested svg is written again after its parent.
+  std::vector<Frame> walk;
+  std::vector<Frame> serialize_stack;
+  walk.reserve(32);
+  serialize_stack.reserve(32);
+  walk.push_back(Frame{page.document(), 0});
+  while (!walk.empty()) {
+    Frame& frame = walk.back();
+    const GumboVector& children = children_of(frame.node);
+    if (frame.next_child == children.length) {
+      walk.pop_back();
+      continue;
+    }
+    const GumboNode* child = child_at(children, frame.next_child++);
+    if (!is_element(child) || is_text_element(child)) continue;
+    if (child->v.element.tag == GUMBO_TAG_SVG) {
+      serialize_element(result.markup, child, serialize_stack);
+      result.markup += '\n';
+      ++result.svg_count;
+    }
+    walk.push_back(Frame{child, 0});  // invalidates `frame`
+  }
+  return result;
+}
+
+}  // namespace tape

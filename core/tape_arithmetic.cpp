@@ -1,0 +1,67 @@
+#include "tape_arithmetic.h"
+
+#include <cmath>
+
+#include "failures.h"
+#include "number_text.h"
+
+namespace tape {
+
+namespace {
+
+// Checks a metre value derived quantity (in units of `per_metre`) before it becomes an integer.
+double checked(double metres, double value, double limit) {
+  if (!std::isfinite(metres)) throw GeneralFailure("码带位置不是有限的数字: " + shortest_text(metres));
+  if (std::fabs(value) > limit) throw GeneralFailure("码带位置超出可处理的范围: " + shortest_text(metres) + " m");
+  return value;
+}
+
+// First pair of row i (1-based) in the pair sequence of a book of size n: the rows before it hold n-1, n-2, ...
+std::int64_t first_pair_of_row(std::int64_t n, std::int64_t i) { return (i - 1) * n - (i - 1) * i / 2; }
+
+}  // namespace
+
+std::int64_t column_index(double metres) {
+  const double quotient = std::floor(metres * m2cm / COLUMN_CM);
+  return static_cast<std::int64_t>(checked(metres, quotient, static_cast<double>(MAX_COLUMN_INDEX)));
+}
+
+std::int64_t label_base(double metres) {
+  const double centimetres = std::trunc(metres * m2cm);
+  return static_cast<std::int64_t>(checked(metres, centimetres, 2.0 * static_cast<double>(MAX_COLUMN_INDEX)));
+}
+
+std::int64_t row_length(std::int64_t code_count) { return code_count * (code_count - 1) / 2; }
+
+CodeRows build_code_rows(std::int32_t code_count) { return code_rows_slice(code_count, 0, row_length(code_count)); }
+
+CodeRows code_rows_slice(std::int64_t code_count, std::int64_t first_column, std::int64_t count) {
+  const std::int64_t n = code_count;
+  CodeRows rows;
+  rows.row1.resize(static_cast<std::size_t>(count));
+  rows.row2.resize(static_cast<std::size_t>(count));
+  const auto fill = [n, count](std::vector<std::int32_t>& row, std::int64_t first_entry) {
+    // Locate the entry's pair (i, j) and member, then walk the sequence.
+    const std::int64_t pair = first_entry / 2;
+    const long double b = 2.0L * n - 1;
+    std::int64_t i = 1 + static_cast<std::int64_t>((b - std::sqrt(b * b - 8.0L * pair)) / 2);
+    if (i < 1) i = 1;
+    while (i > 1 && first_pair_of_row(n, i) > pair) --i;
+    while (i < n - 1 && first_pair_of_row(n, i + 1) <= pair) ++i;
+    std::int64_t j = i + 1 + (pair - first_pair_of_row(n, i));
+    bool second = first_entry % 2 == 1;
+    for (std::int64_t c = 0; c < count; ++c) {
+      row[static_cast<std::size_t>(c)] = static_cast<std::int32_t>(second ? j : i);
+      if (second && ++j > n) {
+        ++i;
+        j = i + 1;
+      }
+      second = !second;
+    }
+  };
+  fill(rows.row1, first_column);
+  fill(rows.row2, row_length(n) + first_column);
+  return rows;
+}
+
+}  // namespace tape
