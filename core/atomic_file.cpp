@@ -36,7 +36,7 @@ std::filesystem::path temp_path_for(const std::filesystem::path& target, unsigne
 #endif
   std::string name = "." + path_text(target.filename()) + "." + std::to_string(pid) + "-" +
                      std::to_string(counter.fetch_add(1)) + "-" + std::to_string((ticks + attempt) % 1000000) + ".tmp";
-  return target.parent_path() / std::filesystem::u8path(name);
+  return target.parent_path() / path_from_utf8(name);
 }
 
 // Creates a new file that did not exist before. The mode 0666 is narrowed by the umask exactly as for a plainly

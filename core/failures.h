@@ -18,4 +18,11 @@ class GeneralFailure : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Raised inside a generation when the window that asked for it closes: the generation stops early and writes no
+// document. Nobody is told, so it is not a failure kind of its own.
+class GenerationStopped : public std::runtime_error {
+ public:
+  GenerationStopped() : std::runtime_error("generation stopped") {}
+};
+
 }  // namespace tape

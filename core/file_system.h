@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace tape {
 
@@ -15,5 +16,8 @@ namespace tape {
 
 // The path as UTF-8 text, for messages and progress lines.
 [[nodiscard]] std::string path_text(const std::filesystem::path& path);
+
+// A path from UTF-8 text (file names are built as UTF-8 strings).
+[[nodiscard]] std::filesystem::path path_from_utf8(std::string_view text);
 
 }  // namespace tape

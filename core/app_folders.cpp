@@ -1,0 +1,70 @@
+#include "app_folders.h"
+
+#include <system_error>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+#include "failures.h"
+#include "file_system.h"
+
+namespace tape {
+
+std::filesystem::path get_app_dir() {
+#ifdef _WIN32
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (length == 0) throw GeneralFailure("无法确定程序所在的文件夹");
+    if (length < buffer.size()) {
+      buffer.resize(length);
+      break;
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+  const std::filesystem::path executable(buffer);
+#else
+  std::error_code error;
+  const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) throw GeneralFailure("无法确定程序所在的文件夹: " + error.message());
+#endif
+  return normalise_path(executable.parent_path());
+}
+
+AppFolders folders_beside(const std::filesystem::path& app_dir) {
+  return AppFolders{app_dir, app_dir / CODE_FOLDER_NAME, app_dir / OUTPUT_FOLDER_NAME};
+}
+
+std::filesystem::path normalise_path(const std::filesystem::path& path) {
+  std::filesystem::path normal = path.lexically_normal();
+  if (normal.empty()) return ".";
+  // lexically_normal keeps a trailing separator ("a/b/" and "a/b/.." -> "a/"); a folder is named without one.
+  if (!normal.has_filename() && normal != normal.root_path()) normal = normal.parent_path();
+  return normal.make_preferred();
+}
+
+std::filesystem::path prepare_output_folder(const std::filesystem::path& output_folder) {
+  const std::filesystem::path folder = normalise_path(output_folder);
+  if (!entry_exists(folder)) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) throw GeneralFailure(error.message() + ": " + path_text(folder));
+  }
+  return folder;
+}
+
+std::filesystem::path _output_dir(const AppFolders& folders) {
+  const std::filesystem::path folder = prepare_output_folder(folders.output_folder);
+  if (!entry_exists(folder)) throw GeneralFailure("输出文件夹路径不存在: " + path_text(folder));
+  if (!entry_exists(folders.code_folder)) {
+    throw GeneralFailure("请将 code_ims 文件夹放在程序同一目录下:\n" + path_text(folders.code_folder));
+  }
+  return folder;
+}
+
+std::filesystem::path output_file_path(const std::filesystem::path& output_folder, std::string_view file_name) {
+  return normalise_path(normalise_path(output_folder) / path_from_utf8(file_name));
+}
+
+}  // namespace tape

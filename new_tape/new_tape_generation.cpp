@@ -1,0 +1,114 @@
+#include "new_tape_generation.h"
+
+#include <algorithm>
+#include <chrono>
+#include <exception>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "code_pipeline.h"
+#include "failures.h"
+#include "file_system.h"
+#include "number_text.h"
+#include "progress_log.h"
+#include "tape_arithmetic.h"
+#include "tape_document.h"
+#include "worker_pool.h"
+
+namespace tape::new_tape {
+
+namespace {
+
+struct Segment {
+  std::int64_t number;        // k, from 1
+  std::int64_t first_column;  // columns [first_column, end_column) of the 700-code book's rows
+  std::int64_t end_column;
+};
+
+// Renders one segment: every cell's page is read and processed afresh, then the document is written.
+void process_segment(const Segment& segment, const CodeRows& rows, const std::filesystem::path& output,
+                     const TapeRange& request, const std::filesystem::path& code_folder) {
+  const auto first = static_cast<std::size_t>(segment.first_column);
+  const auto end = static_cast<std::size_t>(segment.end_column);
+  write_tape_document(segment_path(output, segment.number),
+                      DocumentLayout{segment.end_column - segment.first_column, request.start, segment.number,
+                                     TickRule::new_tape},
+                      [&](DocumentSink& sink) {
+                        for (const auto* row : {&rows.row1, &rows.row2}) {
+                          for (std::size_t c = first; c < end; ++c) {
+                            sink.write(process_code_checked(code_folder, (*row)[c]));
+                          }
+                        }
+                      });
+  log_line("码带段" + std::to_string(segment.number) + "处理完成");
+}
+
+void generate(const std::filesystem::path& output, const TapeRange& request, const std::filesystem::path& code_folder,
+              const std::stop_token& stop) {
+  const CodeRows rows = build_code_rows(n);
+  const std::int64_t start_column = column_index(request.start);
+  const std::int64_t end_column = std::min<std::int64_t>(column_index(request.end), row_length(n));
+  if (start_column < 0 || end_column <= start_column) throw GeneralFailure("所选区间没有可生成的码带内容");
+  std::vector<Segment> segments;
+  for (std::int64_t first = start_column, k = 1; first < end_column; first += SEGMENT_COLUMNS, ++k) {
+    segments.push_back({k, first, std::min(first + SEGMENT_COLUMNS, end_column)});
+  }
+
+  const auto started = std::chrono::steady_clock::now();
+  log_line("开始处理,请稍等...");
+
+  WorkerPool pool(pool_workers(std::thread::hardware_concurrency(), 2));
+  std::vector<std::future<void>> tasks;
+  tasks.reserve(segments.size());
+  for (const Segment& segment : segments) {
+    tasks.push_back(pool.submit([&, segment] { process_segment(segment, rows, output, request, code_folder); }));
+  }
+  {
+    // Closing the window drops the segments not yet started; the running ones finish and keep their documents.
+    const std::stop_callback drop_on_stop(stop, [&pool] { pool.drop_pending(); });
+    std::exception_ptr first_failure;
+    for (std::future<void>& task : tasks) {
+      try {
+        task.get();
+      } catch (const std::future_error&) {
+        // dropped after a stop request
+      } catch (...) {
+        if (!first_failure) first_failure = std::current_exception();
+      }
+    }
+    pool.shutdown();
+    if (stop.stop_requested()) throw GenerationStopped();
+    if (first_failure) std::rethrow_exception(first_failure);
+  }
+
+  log_line("所有码带段处理完成");
+  const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - started;
+  log_line("段落处理执行耗时: " + fixed_text(elapsed.count(), 4) + " 毫秒");
+}
+
+}  // namespace
+
+std::filesystem::path segment_path(const std::filesystem::path& output, std::int64_t segment) {
+  if (segment == 1) return output;
+  std::string name = path_text(output.filename());
+  constexpr std::string_view extension = ".html";
+  const bool has_extension = name.size() >= extension.size() && name.ends_with(extension);
+  const std::string stem = has_extension ? name.substr(0, name.size() - extension.size()) : name;
+  return output.parent_path() / path_from_utf8(stem + "_part" + std::to_string(segment) + std::string(extension));
+}
+
+void create_html_with_qrcodes(const std::filesystem::path& output, const TapeRange& request,
+                              const std::filesystem::path& code_folder, std::stop_token stop) {
+  try {
+    generate(output, request, code_folder, stop);
+  } catch (const GenerationStopped&) {
+    throw;
+  } catch (const std::exception& e) {
+    log_line(std::string("生成码带时发生错误: ") + e.what());
+    throw;
+  }
+}
+
+}  // namespace tape::new_tape

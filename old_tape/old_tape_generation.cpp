@@ -1,0 +1,161 @@
+#include "old_tape_generation.h"
+
+#include <chrono>
+#include <cmath>
+#include <future>
+#include <thread>
+#include <vector>
+
+#include "code_pipeline.h"
+#include "failures.h"
+#include "file_system.h"
+#include "number_text.h"
+#include "progress_log.h"
+#include "tape_arithmetic.h"
+#include "tape_document.h"
+#include "worker_pool.h"
+
+namespace tape::old_tape {
+
+namespace {
+
+// Columns written between two looks at the stop request.
+constexpr std::int64_t STOP_CHECK_COLUMNS = 1024;
+
+void throw_if_stopped(const std::stop_token& stop) {
+  if (stop.stop_requested()) throw GenerationStopped();
+}
+
+// Prepares every needed drawing on a pool. Waits in submission order; at the first failure the tasks not yet
+// started are dropped, the running ones awaited, and that failure thrown.
+void preload(const std::vector<std::int64_t>& codes, const std::filesystem::path& code_folder,
+             const std::stop_token& stop) {
+  WorkerPool pool(pool_workers(std::thread::hardware_concurrency(), 1));
+  std::vector<std::future<void>> tasks;
+  tasks.reserve(codes.size());
+  for (const std::int64_t code : codes) {
+    tasks.push_back(pool.submit([&code_folder, code, &stop] {
+      throw_if_stopped(stop);
+      (void)get_processed_svg(code_folder, code);
+    }));
+  }
+  for (std::future<void>& task : tasks) {
+    try {
+      task.get();
+    } catch (...) {
+      pool.drop_pending();
+      pool.shutdown();
+      throw;
+    }
+  }
+  pool.shutdown();
+}
+
+void generate(const std::filesystem::path& output, const TapeRange& request, const std::filesystem::path& code_folder,
+              const std::stop_token& stop) {
+  const std::int64_t start_index = column_index(request.start);
+  const std::int64_t end_index = column_index(request.end);
+  const std::int64_t length = end_index - start_index;
+  if (length <= 0) throw GeneralFailure("所选区间没有可生成的码带内容");
+  const std::int64_t n = codebook_size_for_end(request.book_end);
+  if (!entry_exists(code_page_path(code_folder, n))) {
+    throw GeneralFailure("终点过长，缺少码文件 im" + std::to_string(n) + ".html");
+  }
+  // A request checked by the windows always lies inside its book; a direct caller might not.
+  if (start_index < 0 || end_index > row_length(n)) {
+    throw GeneralFailure("码带区间超出码本 " + std::to_string(n) + " 的范围");
+  }
+  const CodeRows lists = code_rows_slice(n, start_index, length);
+
+  const auto started = std::chrono::steady_clock::now();
+  log_line("开始处理,请稍等...");
+
+  std::vector<char> is_needed(static_cast<std::size_t>(n) + 1, 0);
+  std::vector<std::int64_t> needed;
+  for (const auto* list : {&lists.row1, &lists.row2}) {
+    for (const std::int32_t code : *list) {
+      if (!is_needed[code]) {
+        is_needed[code] = 1;
+        needed.push_back(code);
+      }
+    }
+  }
+  preload(needed, code_folder, stop);
+  std::vector<std::shared_ptr<const std::string>> drawing_of(static_cast<std::size_t>(n) + 1);
+  for (const std::int64_t code : needed) drawing_of[code] = get_processed_svg(code_folder, code);
+
+  write_tape_document(output, DocumentLayout{length, request.start, 1, TickRule::old_tape},
+                      [&](DocumentSink& sink) {
+                        for (const auto* list : {&lists.row1, &lists.row2}) {
+                          for (std::size_t c = 0; c < list->size(); ++c) {
+                            if (c % STOP_CHECK_COLUMNS == 0) throw_if_stopped(stop);
+                            sink.write(*drawing_of[(*list)[c]]);
+                          }
+                        }
+                      });
+
+  log_line("所有码带段处理完成");
+  const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - started;
+  log_line("段落处理执行耗时: " + fixed_text(elapsed.count(), 4) + " 毫秒");
+}
+
+}  // namespace
+
+std::int64_t codebook_size_for_end(double book_end) {
+  const std::int64_t needed = 2 * column_index(book_end);
+  if (needed <= 2) return 2;
+  auto n = static_cast<std::int64_t>(std::ceil((1 + std::sqrt(1 + 4 * static_cast<double>(needed))) / 2));
+  // The double estimate is within a step or two of the answer; settle it in exact integers.
+  while (n * (n - 1) < needed) ++n;
+  while (n > 2 && (n - 1) * (n - 2) >= needed) --n;
+  return n;
+}
+
+std::shared_ptr<const std::string> DrawingCache::find(const std::filesystem::path& code_folder,
+                                                      std::int64_t code) const {
+  const std::lock_guard lock(mutex_);
+  const auto folder = entries_.find(path_text(code_folder));
+  if (folder == entries_.end()) return nullptr;
+  const auto entry = folder->second.find(code);
+  return entry == folder->second.end() ? nullptr : entry->second;
+}
+
+void DrawingCache::store(const std::filesystem::path& code_folder, std::int64_t code,
+                         std::shared_ptr<const std::string> drawing) {
+  const std::lock_guard lock(mutex_);
+  entries_[path_text(code_folder)][code] = std::move(drawing);
+}
+
+std::size_t DrawingCache::size() const {
+  const std::lock_guard lock(mutex_);
+  std::size_t total = 0;
+  for (const auto& folder : entries_) total += folder.second.size();
+  return total;
+}
+
+DrawingCache& _processed_svg_cache() {
+  static DrawingCache cache;
+  return cache;
+}
+
+std::shared_ptr<const std::string> get_processed_svg(const std::filesystem::path& code_folder, std::int64_t code) {
+  DrawingCache& cache = _processed_svg_cache();
+  if (auto cached = cache.find(code_folder, code)) return cached;
+  auto drawing = std::make_shared<const std::string>(process_code_checked(code_folder, code));
+  cache.store(code_folder, code, drawing);
+  return drawing;
+}
+
+void create_html_with_qrcodes(const std::filesystem::path& output, const TapeRange& request,
+                              const std::filesystem::path& code_folder, std::stop_token stop) {
+  try {
+    generate(output, request, code_folder, stop);
+  } catch (const GenerationStopped&) {
+    throw;
+  } catch (const std::exception& e) {
+    log_line(std::string("生成码带时发生错误: ") + e.what());
+    throw;
+  }
+}
+
+}  // namespace tape::old_tape

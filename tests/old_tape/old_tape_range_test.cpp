@@ -1,0 +1,100 @@
+#include "old_tape_range.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "failures.h"
+
+namespace tape::old_tape {
+namespace {
+
+std::string parse_failure(std::string_view start, std::string_view end, std::string_view start_label = START_LABEL,
+                          std::string_view end_label = END_LABEL) {
+  try {
+    (void)_parse_range(start, end, start_label, end_label);
+  } catch (const InvalidInput& e) {
+    return e.what();
+  }
+  return "accepted";
+}
+
+TEST(ParseRange, ChecksInOrderAndNamesValuesByTheirLabels) {
+  const struct {
+    const char* start;
+    const char* end;
+    const char* message;
+  } cases[] = {
+      {"5", "5", "码带终点必须大于码带起点"},
+      {"-1", "5", "码带起点必须大于或等于零"},
+      {"0", "0", "码带终点必须大于零"},
+      {"-1", "0", "码带起点必须大于或等于零"},
+      {"1.234", "5", "最多保留小数点后两位，请重新输入！"},
+      {"0.001", "5", "最多保留小数点后两位，请重新输入！"},
+      {"1e-3", "5", "最多保留小数点后两位，请重新输入！"},
+      {"-1.234", "5", "最多保留小数点后两位，请重新输入！"},
+      {"abc", "5", "不是有效的数字: 'abc'"},
+      {"5", "", "不是有效的数字: ''"},
+      {"nan", "5", "码带起点必须是有限的数字"},
+      {"0", "inf", "码带终点必须是有限的数字"},
+      {"0", "1e400", "码带终点必须是有限的数字"},
+      {"-inf", "5", "码带起点必须是有限的数字"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parse_failure(c.start, c.end), c.message) << c.start << ", " << c.end;
+  EXPECT_EQ(parse_failure("3", "2", SUB_START_LABEL, SUB_END_LABEL), "子码带终点必须大于子码带起点");
+  EXPECT_EQ(parse_failure("nan", "2", SUB_START_LABEL, SUB_END_LABEL), "子码带起点必须是有限的数字");
+}
+
+TEST(ParseRange, AcceptsValuesByTheirParsedForm) {
+  const struct {
+    const char* start;
+    const char* end;
+    double start_value;
+    double end_value;
+  } cases[] = {
+      {"0", "20", 0, 20},        {" 12.340 ", "13", 12.34, 13}, {"0.00001", "5", 1e-5, 5},
+      {"1e-5", "5", 1e-5, 5},    {"-0", "5", -0.0, 5},          {"1_000", "4800", 1000, 4800},
+      {"０", "１２.５", 0, 12.5},  {"0", "1e16", 0, 1e16},
+  };
+  for (const auto& c : cases) {
+    const auto [start, end] = _parse_range(c.start, c.end);
+    EXPECT_EQ(start, c.start_value) << c.start;
+    EXPECT_EQ(end, c.end_value) << c.end;
+  }
+}
+
+TEST(SubRange, MayTouchButNotLeaveItsParent) {
+  EXPECT_NO_THROW(check_sub_range(0, 20, 0, 20));
+  EXPECT_NO_THROW(check_sub_range(5, 10, 0, 20));
+  const struct {
+    double sub_start, sub_end, parent_start, parent_end;
+    const char* message;
+  } refused[] = {
+      {19.5, 20.01, 0, 20, "子码带必须在母码带 0.0~20.0 m 范围内"},
+      {19, 21, 0, 20, "子码带必须在母码带 0.0~20.0 m 范围内"},
+      {1, 2, 1.25, 12.34, "子码带必须在母码带 1.25~12.34 m 范围内"},
+  };
+  for (const auto& c : refused) {
+    try {
+      check_sub_range(c.sub_start, c.sub_end, c.parent_start, c.parent_end);
+      ADD_FAILURE() << "accepted " << c.sub_start << "~" << c.sub_end;
+    } catch (const InvalidInput& e) {
+      EXPECT_STREQ(e.what(), c.message);
+    }
+  }
+}
+
+TEST(FileNames, WriteEveryEntryDistinctly) {
+  EXPECT_EQ(parent_file_name(0, 20), "0.0_20.0.html");
+  EXPECT_EQ(parent_file_name(0, 12.5), "0.0_12.5.html");
+  EXPECT_EQ(parent_file_name(-0.0, 5), "-0.0_5.0.html");
+  EXPECT_NE(parent_file_name(0, 12.34), parent_file_name(0, 12.3));
+  EXPECT_EQ(parent_file_name(0, 12.34), "0.0_12.34.html");
+  EXPECT_EQ(sub_file_name(0, 12.5, 3, 4.25), "0.0_12.5_sub_3.0_4.25.html");
+  EXPECT_EQ(sub_file_name(0, 20, 5, 10), "0.0_20.0_sub_5.0_10.0.html");
+  EXPECT_EQ(parent_info_text(0, 20), "母码带: 0.0 ~ 20.0 m");
+  EXPECT_EQ(parent_info_text(1.25, 12.34), "母码带: 1.25 ~ 12.34 m");
+}
+
+}  // namespace
+}  // namespace tape::old_tape
