@@ -1,0 +1,13 @@
+// Turns Ctrl-C and termination requests into a stop request, so that a generation ends cleanly and leaves no
+// half-written file behind. The one place that knows the platform's signals.
+#pragma once
+
+#include <stop_token>
+
+namespace tape::cli {
+
+// From now on the first interrupt (SIGINT, SIGTERM, SIGHUP; Ctrl-C or Ctrl-Break on Windows) requests a stop on
+// `source`; a second one ends the process at once. Call once, before starting other threads.
+void stop_on_interrupt(std::stop_source source);
+
+}  // namespace tape::cli

@@ -1,0 +1,160 @@
+#include "tapegen.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <sstream>
+
+#include "../support/code_folder.h"
+
+extern char** environ;
+
+namespace tape::cli {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::document_codes;
+using testing_support::read_text;
+using testing_support::TempFolder;
+using testing_support::write_code_pages;
+
+struct Outcome {
+  int status;
+  std::string out;  // help text
+  std::string err;
+  std::string progress;  // standard output
+};
+
+class TapegenTest : public testing::Test {
+ protected:
+  TapegenTest() : app_("tapegen_app") { write_code_pages(app_.path() / "code_ims", 1, 100); }
+
+  Outcome run(std::vector<std::string> args) {
+    std::ostringstream out, err;
+    testing::internal::CaptureStdout();
+    const int status = run_tapegen(args, app_.path(), out, err);
+    const std::string progress = testing::internal::GetCapturedStdout();
+    return {status, out.str(), err.str(), progress};
+  }
+
+  fs::path vantrel() const { return app_.path() / "Vantrel"; }
+
+  TempFolder app_;
+};
+
+TEST_F(TapegenTest, FailuresPrintTheWindowsTextAndTheirExitStatus) {
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  } cases[] = {
+      {{"old", "5", "5"}, 2, "输入的码带长度无效: 码带终点必须大于码带起点\n"},
+      {{"old", "-1", "5"}, 2, "输入的码带长度无效: 码带起点必须大于或等于零\n"},
+      {{"old", "0", "nan"}, 2, "输入的码带长度无效: 码带终点必须是有限的数字\n"},
+      {{"old", "abc", "5"}, 2, "输入的码带长度无效: 不是有效的数字: 'abc'\n"},
+      {{"old", "0", "100"}, 1, "生成码带时发生错误: 终点过长，缺少码文件 im101.html\n"},
+      {{"old", "1.00", "1.01"}, 1, "生成码带时发生错误: 所选区间没有可生成的码带内容\n"},
+      {{"sub", "", "20", "5", "10"}, 2, "请先输入有效的母码带起点和终点: 不是有效的数字: ''\n"},
+      {{"sub", "0", "20", "19", "21"}, 2, "输入的码带长度无效: 子码带必须在母码带 0.0~20.0 m 范围内\n"},
+      {{"sub", "0", "20", "3", "2"}, 2, "输入的码带长度无效: 子码带终点必须大于子码带起点\n"},
+      {{"new", "0", "4800.01"}, 2, "输入的码带长度无效: 码带终点必须小于或等于4800\n"},
+      {{"new", "1e-5", "1"}, 1, "发生错误: 无法确定码带起点的小数位数: 1e-05\n"},
+      {{"new", "0", "0.01"}, 1, "生成码带时发生错误: 所选区间没有可生成的码带内容\n"},
+      {{"old", "0", "1", "--codes", "/nonexistent/codes"}, 1,
+       "发生错误: 请将 code_ims 文件夹放在程序同一目录下:\n/nonexistent/codes\n"},
+      {{"new", "0", "1", "--codes", "/nonexistent/codes"}, 1,
+       "请将 code_ims 文件夹放在程序同一目录下:\n/nonexistent/codes\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome r = run(c.args);
+    EXPECT_EQ(r.status, c.status) << c.err;
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
+TEST_F(TapegenTest, CommandLinesThatCannotBeUnderstoodShowHowToAsk) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {}, {"old", "0"}, {"sub", "0", "20", "5"}, {"old", "0", "1", "2"}, {"draw", "0", "1"},
+           {"old", "0", "1", "--out"}, {"old", "0", "1", "--colour", "red"}, {"old", "0", "1", "--out", "a", "--out", "b"}}) {
+    const Outcome r = run(args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("tapegen --help"), std::string::npos) << r.err;
+  }
+  const Outcome help = run({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("tapegen old START END"), std::string::npos);
+}
+
+TEST_F(TapegenTest, MakesTheWindowsDocumentsInTheDefaultFolders) {
+  Outcome r = run({"old", "0", "20"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_NE(r.progress.find("开始处理,请稍等...\nhtml 文件已保存至" + (vantrel() / "0.0_20.0.html").string()),
+            std::string::npos);
+  r = run({"sub", "0", "20", "5", "10"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto parent = document_codes(read_text(vantrel() / "0.0_20.0.html"));
+  const auto sub = document_codes(read_text(vantrel() / "0.0_20.0_sub_5.0_10.0.html"));
+  ASSERT_EQ(sub.size(), 500u);
+  EXPECT_TRUE(std::equal(sub.begin(), sub.begin() + 250, parent.begin() + 250));
+  EXPECT_TRUE(std::equal(sub.begin() + 250, sub.end(), parent.begin() + 1250));
+}
+
+TEST_F(TapegenTest, OptionsChooseTheFolders) {
+  TempFolder elsewhere("tapegen_elsewhere");
+  write_code_pages(elsewhere.path() / "pages", 1, 700);
+  const fs::path out = elsewhere.path() / "made" / "here";
+  const Outcome r = run({"new", "0", "150", "--codes", (elsewhere.path() / "pages").string(), "--out=" + out.string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::exists(out / "0.0_150.0.html"));
+  EXPECT_TRUE(fs::exists(out / "0.0_150.0_part2.html"));
+  EXPECT_FALSE(fs::exists(vantrel()));
+}
+
+// The real program: exit status, and an interrupt that leaves nothing half written.
+TEST(TapegenProgram, InterruptStopsWithoutHalfWrittenFiles) {
+  TempFolder out("tapegen_interrupt");
+  TempFolder codes("tapegen_interrupt_codes");
+  write_code_pages(codes.path(), 1, 700);
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
+  const std::string out_option = "--out=" + out.path().string();
+  const std::string codes_option = "--codes=" + codes.path().string();
+  const char* argv[] = {TAPEGEN_PATH, "new", "0", "4800", out_option.c_str(), codes_option.c_str(), nullptr};
+  pid_t pid;
+  ASSERT_EQ(posix_spawn(&pid, TAPEGEN_PATH, &actions, nullptr, const_cast<char**>(argv), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipe_fds[1]);
+  // Wait until it has started writing, then interrupt it.
+  std::string printed;
+  char buffer[256];
+  while (printed.find("开始处理") == std::string::npos) {
+    const ssize_t got = read(pipe_fds[0], buffer, sizeof buffer);
+    ASSERT_GT(got, 0) << printed;
+    printed.append(buffer, static_cast<std::size_t>(got));
+  }
+  kill(pid, SIGINT);
+  while (read(pipe_fds[0], buffer, sizeof buffer) > 0) {
+  }
+  close(pipe_fds[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 130);
+  std::size_t documents = 0;
+  for (const auto& entry : fs::directory_iterator(out.path())) {
+    EXPECT_EQ(entry.path().extension(), ".html") << entry.path();
+    ++documents;
+  }
+  EXPECT_LT(documents, 48u);
+}
+
+}  // namespace
+}  // namespace tape::cli
