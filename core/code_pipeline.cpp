@@ -3,9 +3,9 @@
 #include <array>
 #include <charconv>
 #include <limits>
-#include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "failures.h"
 #include "file_system.h"
@@ -16,51 +16,80 @@ namespace tape {
 
 namespace {
 
+// Tokens are whole numbers of two or three digits, so a word matches one when it reads as that number without
+// a leading zero.
 struct ScaleEntry {
-  std::string_view token;
+  int token;
   std::string_view replacement;
 };
 
 constexpr std::array<ScaleEntry, 10> kScaleTable{{
-    {"40", "7.092198581560284"},
-    {"80", "14.18439716312057"},
-    {"120", "21.27659574468085"},
-    {"160", "28.36879432624113"},
-    {"200", "35.46099290780142"},
-    {"240", "42.55319148936170"},
-    {"280", "49.64539007092199"},
-    {"320", "56.73758865248227"},
-    {"400", "56.73758865248227"},
-    {"420", "56.73758865248227"},
+    {40, "7.092198581560284"},
+    {80, "14.18439716312057"},
+    {120, "21.27659574468085"},
+    {160, "28.36879432624113"},
+    {200, "35.46099290780142"},
+    {240, "42.55319148936170"},
+    {280, "49.64539007092199"},
+    {320, "56.73758865248227"},
+    {400, "56.73758865248227"},
+    {420, "56.73758865248227"},
 }};
-
-[[nodiscard]] constexpr bool is_ascii_word_byte(unsigned char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-}
 
 [[nodiscard]] constexpr bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
-// Length of the word character at text[pos], or 0 when it is not one. A byte that begins no valid UTF-8
-// sequence counts as a one-byte non-word character.
-[[nodiscard]] std::size_t word_char_length(std::string_view text, std::size_t pos, std::size_t& non_word_length) {
-  const auto c = static_cast<unsigned char>(text[pos]);
-  if (c < 0x80) {
-    non_word_length = 1;
-    return is_ascii_word_byte(c) ? 1 : 0;
+enum ByteClass : unsigned char { kAsciiOther, kAsciiWord, kNonAscii };
+
+constexpr std::array<ByteClass, 256> kByteClasses = [] {
+  std::array<ByteClass, 256> classes{};
+  for (int c = 0; c < 256; ++c) {
+    const bool word = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+    classes[c] = c >= 0x80 ? kNonAscii : word ? kAsciiWord : kAsciiOther;
   }
+  return classes;
+}();
+
+[[nodiscard]] ByteClass byte_class(char c) { return kByteClasses[static_cast<unsigned char>(c)]; }
+
+// The character at text[pos], which is not ASCII: its length, and whether it is a word character. A byte that
+// begins no valid UTF-8 sequence counts as a one-byte non-word character.
+struct WideChar {
+  std::size_t length;
+  bool word;
+};
+
+[[nodiscard]] WideChar wide_char_at(std::string_view text, std::size_t pos) {
   const auto decoded = detail::decode_utf8(text, pos);
-  if (!decoded) {
-    non_word_length = 1;
-    return 0;
+  if (!decoded) return {1, false};
+  return {decoded->length, detail::is_word_char(decoded->code_point)};
+}
+
+// End of the word that begins at pos.
+[[nodiscard]] std::size_t word_end(std::string_view text, std::size_t pos) {
+  while (pos < text.size()) {
+    const ByteClass c = byte_class(text[pos]);
+    if (c == kAsciiWord) {
+      ++pos;
+    } else if (c == kAsciiOther) {
+      break;
+    } else {
+      const WideChar wide = wide_char_at(text, pos);
+      if (!wide.word) break;
+      pos += wide.length;
+    }
   }
-  non_word_length = decoded->length;
-  return detail::is_word_char(decoded->code_point) ? decoded->length : 0;
+  return pos;
 }
 
 [[nodiscard]] const ScaleEntry* find_scale_entry(std::string_view word) {
-  if (word.size() < 2 || word.size() > 3 || !is_ascii_digit(word.front())) return nullptr;
+  if (word.size() < 2 || word.size() > 3 || word.front() == '0') return nullptr;
+  int value = 0;
+  for (const char c : word) {
+    if (!is_ascii_digit(c)) return nullptr;
+    value = value * 10 + (c - '0');
+  }
   for (const ScaleEntry& entry : kScaleTable) {
-    if (entry.token == word) return &entry;
+    if (entry.token == value) return &entry;
   }
   return nullptr;
 }
@@ -84,6 +113,10 @@ struct Digit {
 // End of a run of one or more decimal digits starting at pos, or pos itself when there is none.
 [[nodiscard]] std::size_t skip_digits(std::string_view text, std::size_t pos, bool& all_ascii) {
   while (pos < text.size()) {
+    if (is_ascii_digit(text[pos])) {
+      ++pos;
+      continue;
+    }
     const Digit digit = digit_at(text, pos);
     if (digit.length == 0) break;
     if (digit.length != 1) all_ascii = false;
@@ -150,27 +183,31 @@ std::filesystem::path code_page_path(const std::filesystem::path& code_folder, s
 
 std::string get_qr_code_svg(const std::filesystem::path& page) { return extract_svg(read_file(page)).markup; }
 
-// Every token and replacement begins and ends with a digit and no replacement holds a later token as a whole word,
-// so replacing each whole word that equals a token in one pass gives what ten passes in table order would give.
+// Every token and replacement begins and ends with a digit and no replacement holds a later token as a whole
+// word, so replacing each whole word that equals a token in one pass gives what ten passes in table order
+// would give.
 std::string data_scaling(std::string_view markup) {
   std::string out;
   out.reserve(markup.size() + markup.size() / 2);
   std::size_t copied = 0;
   std::size_t pos = 0;
   while (pos < markup.size()) {
-    std::size_t step = 0;
-    if (word_char_length(markup, pos, step) == 0) {
-      pos += step;
+    const ByteClass c = byte_class(markup[pos]);
+    if (c == kAsciiOther) {
+      ++pos;
       continue;
     }
-    const std::size_t word_start = pos;
-    while (pos < markup.size()) {
-      const std::size_t length = word_char_length(markup, pos, step);
-      if (length == 0) break;
-      pos += length;
+    if (c == kNonAscii) {
+      const WideChar wide = wide_char_at(markup, pos);
+      if (!wide.word) {
+        pos += wide.length;
+        continue;
+      }
     }
-    if (const ScaleEntry* entry = find_scale_entry(markup.substr(word_start, pos - word_start))) {
-      out.append(markup, copied, word_start - copied);
+    const std::size_t start = pos;
+    pos = word_end(markup, pos);
+    if (const ScaleEntry* entry = find_scale_entry(markup.substr(start, pos - start))) {
+      out.append(markup, copied, start - copied);
       out.append(entry->replacement);
       copied = pos;
     }
@@ -227,8 +264,8 @@ ProcessedDrawing process_code(const std::filesystem::path& code_folder, std::int
 std::string process_code_checked(const std::filesystem::path& code_folder, std::int64_t code) {
   ProcessedDrawing drawing = process_code(code_folder, code);
   if (drawing.svg_count != 1) {
-    throw GeneralFailure("码文件 " + path_text(code_page_path(code_folder, code)) + " 应只含一个 svg 图形，实际含 " +
-                         std::to_string(drawing.svg_count) + " 个");
+    throw GeneralFailure("码文件 " + path_text(code_page_path(code_folder, code)) +
+                         " 应只含一个 svg 图形，实际含 " + std::to_string(drawing.svg_count) + " 个");
   }
   return std::move(drawing.markup);
 }

@@ -1,8 +1,9 @@
-// Extraction of the svg elements of a code page: gumbo builds the tree, and a small serializer of our own writes
-// each svg back out, skipping text elements on the way instead of editing gumbo's tree.
+// Extraction of the svg elements of a code page: gumbo builds the tree, and a small serializer of our own
+// writes each svg back out, skipping text elements on the way instead of editing gumbo's tree.
 
 #include <gumbo.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstddef>
 #include <cstring>
@@ -20,8 +21,8 @@ namespace tape {
 namespace {
 
 // Gumbo makes many small allocations and frees them one by one; a bump allocator released in one piece makes
-// parsing markedly faster and lets us skip gumbo_destroy_output. The first block stays with the thread between
-// pages, so a typical page allocates nothing from the system.
+// parsing markedly faster and lets us skip gumbo_destroy_output. The first block stays with the thread
+// between pages, so a typical page allocates nothing from the system.
 class ParseArena {
  public:
   ParseArena() = default;
@@ -35,6 +36,7 @@ class ParseArena {
     used_ = 0;
   }
 
+  // A failed allocation throws through gumbo's frames; gumbo holds nothing that the arena does not own.
   static void* allocate(void* self, std::size_t size) { return static_cast<ParseArena*>(self)->take(size); }
   static void deallocate(void*, void*) {}
 
@@ -51,9 +53,7 @@ class ParseArena {
   void* take(std::size_t size) {
     size = (size + kAlign - 1) & ~(kAlign - 1);
     if (blocks_.empty() || blocks_.back().size - used_ < size) {
-      const std::size_t last = blocks_.empty() ? kFirstBlock / 2 : blocks_.back().size;
-      std::size_t block_size = 2 * last;
-      if (block_size < size) block_size = size;
+      const std::size_t block_size = std::max(blocks_.empty() ? kFirstBlock : 2 * blocks_.back().size, size);
       // operator new[] for std::byte returns memory aligned for max_align_t.
       blocks_.push_back(Block{std::unique_ptr<std::byte[]>(new std::byte[block_size]), block_size});
       used_ = 0;
@@ -82,6 +82,7 @@ class ParsedPage {
     output_ = gumbo_parse_with_options(&options, html.data(), html.size());
     if (output_ == nullptr) throw GeneralFailure("HTML 解析失败");
   }
+  ~ParsedPage() { arena_.reset(); }
   ParsedPage(const ParsedPage&) = delete;
   ParsedPage& operator=(const ParsedPage&) = delete;
 
@@ -167,7 +168,8 @@ thread_local ParseArena ParsedPage::arena_;
 
 // Children of these HTML elements were parsed as raw text, so escaping them would change their content.
 [[nodiscard]] bool holds_raw_text(const GumboNode* node) {
-  if (node->type == GUMBO_NODE_DOCUMENT || node->v.element.tag_namespace != GUMBO_NAMESPACE_HTML) return false;
+  if (node->type == GUMBO_NODE_DOCUMENT || node->v.element.tag_namespace != GUMBO_NAMESPACE_HTML)
+    return false;
   switch (node->v.element.tag) {
     case GUMBO_TAG_IFRAME:
     case GUMBO_TAG_NOEMBED:
@@ -190,8 +192,9 @@ void append_lower(std::string& out, std::string_view name) {
   }
 }
 
-// Tag names as the HTML parser defines them: lower case, except SVG names with capitals such as linearGradient,
-// which gumbo leaves to the client (most SVG tags are GUMBO_TAG_UNKNOWN and only the source text holds them).
+// Tag names as the HTML parser defines them: lower case, except SVG names with capitals such as
+// linearGradient, which gumbo leaves to the client (most SVG tags are GUMBO_TAG_UNKNOWN and only the source
+// text holds them).
 void append_tag_name(std::string& out, const GumboElement& element) {
   const std::string_view source_name = source_tag_name(element);
   if (element.tag_namespace == GUMBO_NAMESPACE_SVG && !source_name.empty()) {
@@ -362,7 +365,7 @@ SvgExtract extract_svg(std::string_view page_bytes) {
 
   std::string converted;
   std::string_view html = page_bytes;
-  if (std::memchr(page_bytes.data(), '\r', page_bytes.size()) != nullptr) {
+  if (page_bytes.find('\r') != std::string_view::npos) {
     converted = to_line_feeds(page_bytes);
     html = converted;
   }
@@ -371,8 +374,8 @@ SvgExtract extract_svg(std::string_view page_bytes) {
   SvgExtract result;
   result.markup.reserve(html.size() + 256);
 
-  // Pre-order walk of the whole tree: an svg is written when it is reached, and the walk then goes on into it,
-  // so a nested svg is written again after its parent.
+  // Pre-order walk of the whole tree: an svg is written when it is reached, and the walk then goes on into
+  // it, so a nested svg is written again after its parent.
   std::vector<Frame> walk;
   std::vector<Frame> serialize_stack;
   walk.reserve(32);

@@ -1,19 +1,18 @@
-// make_code_pages: writes the code pages im1.html .. imN.html that the programs read from code_ims. Each page holds
-// one inline svg drawing the ArUco marker (DICT_6X6_1000) whose id is the code number.
+// make_code_pages: writes the code pages im1.html .. imN.html that the programs read from code_ims. Each page
+// holds one inline svg drawing the ArUco marker (DICT_6X6_1000) whose id is the code number.
 //
-// Every number in the drawing is one the code image pipeline rescales (40 .. 320, 400, 420) or 0: a number outside
-// that table would keep its page size and overflow the printed grid cell.
-
-#include <opencv2/aruco.hpp>
-#include <opencv2/core.hpp>
+// Every number in the drawing is one the code image pipeline rescales (40 .. 320, 400, 420) or 0: a number
+// outside that table would keep its page size and overflow the printed grid cell.
 
 #include <charconv>
-#include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <opencv2/aruco.hpp>
+#include <opencv2/core.hpp>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -116,7 +115,7 @@ std::string page_html(int id, const cv::Mat& bits) {
       }
       const int first = col;
       while (col < MARKER_BITS && line[col] != 0) ++col;
-      append_rect(out, (first + 1) * CELL, (row + 2) * CELL, (col - first) * CELL, CELL, "white");
+      append_rect(out, (first + 2) * CELL, (row + 2) * CELL, (col - first) * CELL, CELL, "white");
     }
   }
   out += "<text x=\"200\" y=\"400\" font-size=\"40\" text-anchor=\"middle\" fill=\"black\">" + number +
@@ -138,9 +137,11 @@ void write_file(const fs::path& path, const std::string& bytes) {
 
 void make_pages(const Options& options) {
   fs::create_directories(options.dir);
-  const cv::Ptr<cv::aruco::Dictionary> dictionary = cv::aruco::getPredefinedDictionary(cv::aruco::DICT_6X6_1000);
+  const cv::Ptr<cv::aruco::Dictionary> dictionary =
+      cv::aruco::getPredefinedDictionary(cv::aruco::DICT_6X6_1000);
   for (int id = 1; id <= options.count; ++id) {
-    const cv::Mat bits = cv::aruco::Dictionary::getBitsFromByteList(dictionary->bytesList.row(id), MARKER_BITS);
+    const cv::Mat bits =
+        cv::aruco::Dictionary::getBitsFromByteList(dictionary->bytesList.row(id), MARKER_BITS);
     write_file(options.dir / ("im" + std::to_string(id) + ".html"), page_html(id, bits));
   }
 }

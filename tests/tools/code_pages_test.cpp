@@ -1,10 +1,8 @@
-// make_code_pages: every page, once through the code image pipeline, draws exactly the DICT_6X6_1000 marker of
-// its code number in one grid cell, and the page's svg holds only numbers the pipeline rescales. The tool runs as
-// a separate process, as the build runs it.
+// make_code_pages: every page, once through the code image pipeline, draws exactly the DICT_6X6_1000 marker
+// of its code number in one grid cell, and the page's svg holds only numbers the pipeline rescales. The tool
+// runs as a separate process, as the build runs it.
 
 #include <gtest/gtest.h>
-#include <opencv2/aruco.hpp>
-#include <opencv2/core.hpp>
 
 #include <cmath>
 #include <cstdlib>
@@ -12,6 +10,8 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <opencv2/aruco.hpp>
+#include <opencv2/core.hpp>
 #include <random>
 #include <regex>
 #include <set>
@@ -28,9 +28,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int GRID = 8;                          // cells per side: one border cell, six bits, one border cell
-constexpr double CELL = tape::subtract_value;    // one cell after scaling
-constexpr double CELL_TOLERANCE = 1e-3;          // in cells; the 4-decimal shift rounds by under 1e-5 cells
+constexpr int GRID = 8;                        // cells per side: one border cell, six bits, one border cell
+constexpr double CELL = tape::subtract_value;  // one cell after scaling
+constexpr double CELL_TOLERANCE = 1e-3;        // in cells; the 4-decimal shift rounds by under 1e-5 cells
 const std::string CELL_SIZE = "56.73758865248227";  // the scaled 320, 400 and 420: the size of one grid item
 
 std::string read_bytes(const fs::path& path) {
@@ -103,7 +103,8 @@ RunResult run_tool(const std::vector<std::string>& args, const fs::path& scratch
 std::map<std::string, std::string> attributes(const std::string& tag) {
   static const std::regex attribute(R"re(([A-Za-z_:][-\w:.]*)="([^"]*)")re");
   std::map<std::string, std::string> result;
-  for (auto it = std::sregex_iterator(tag.begin(), tag.end(), attribute); it != std::sregex_iterator(); ++it) {
+  for (auto it = std::sregex_iterator(tag.begin(), tag.end(), attribute); it != std::sregex_iterator();
+       ++it) {
     result[(*it)[1]] = (*it)[2];
   }
   return result;
@@ -154,7 +155,8 @@ Raster rasterise(const std::string& markup) {
       continue;
     }
     for (int row = y; row < y + height; ++row) {
-      for (int col = x; col < x + width; ++col) raster.cell[row][col] = fill == "black" ? Paint::black : Paint::white;
+      for (int col = x; col < x + width; ++col)
+        raster.cell[row][col] = fill == "black" ? Paint::black : Paint::white;
     }
   }
   return raster;
@@ -214,7 +216,8 @@ TEST_F(CodePagesTest, EveryProcessedPageIsItsMarkerInOneGridCell) {
     auto svg_attrs = attributes(svg[1]);
     EXPECT_EQ(svg_attrs["width"], CELL_SIZE);
     EXPECT_EQ(svg_attrs["height"], CELL_SIZE);
-    EXPECT_EQ(svg_attrs[svg_attrs.count("viewbox") ? "viewbox" : "viewBox"], "0 0 " + CELL_SIZE + " " + CELL_SIZE);
+    EXPECT_EQ(svg_attrs[svg_attrs.count("viewbox") ? "viewbox" : "viewBox"],
+              "0 0 " + CELL_SIZE + " " + CELL_SIZE);
 
     const Raster raster = rasterise(drawing.markup);
     EXPECT_TRUE(raster.faults.empty()) << ::testing::PrintToString(raster.faults);
@@ -229,6 +232,7 @@ TEST_F(CodePagesTest, EveryProcessedPageIsItsMarkerInOneGridCell) {
       }
     }
     EXPECT_EQ(wrong, "") << "cells (row,col) that differ from the marker\n" << drawing.markup;
+    if (HasFailure()) return;  // one page shows the fault; the other 998 would bury it
   }
 }
 
@@ -253,6 +257,7 @@ TEST_F(CodePagesTest, SvgHoldsOnlyNumbersTheScaleTableMaps) {
       if (token.find_first_of("0123456789") == std::string::npos) continue;
       EXPECT_TRUE(mapped.count(token)) << "unmapped number \"" << token << "\" in\n" << svg;
     }
+    if (HasFailure()) return;  // one page shows the fault; the other 998 would bury it
   }
 }
 
@@ -298,7 +303,8 @@ TEST(MakeCodePagesCli, BadArgumentsPrintUsageExitWith2AndWriteNothing) {
     std::vector<std::string> args;  // "DIR" stands for the output folder
     std::string message;
   };
-  const std::string out_of_range = " is out of range: DICT_6X6_1000 has markers for code numbers 1 to 999 only";
+  const std::string out_of_range =
+      " is out of range: DICT_6X6_1000 has markers for code numbers 1 to 999 only";
   const std::vector<Case> cases = {
       {{}, "no folder given"},
       {{"DIR", "--count", "1000"}, "--count 1000" + out_of_range},
