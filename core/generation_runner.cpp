@@ -1,0 +1,125 @@
+#include "generation_runner.h"
+
+#include <QLabel>
+#include <QMessageBox>
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <optional>
+#include <string>
+
+#include "failures.h"
+#include "progress_log.h"
+#include "window_support.h"
+
+namespace tape {
+
+namespace {
+
+QWidget* open_loading_window(QWidget* window) {
+  auto* loading = new QWidget(window, Qt::Window);
+  // Whoever closes it first, the user or the worker, deletes it; the other close then finds nothing to do.
+  loading->setAttribute(Qt::WA_DeleteOnClose);
+  loading->setWindowTitle(QString::fromUtf8(LOADING_TITLE));
+  loading->resize(300, 100);
+  WidgetStack stack(loading);
+  stack.pack(make_label(loading, "loading_label", QString::fromUtf8(LOADING_TEXT), 14), 0, 30);
+  loading->show();
+  return loading;
+}
+
+}  // namespace
+
+GenerationRunner::GenerationRunner(QWidget* window, Finished on_finished)
+    : window_(window), on_finished_(std::move(on_finished)), context_(std::make_unique<QObject>()) {}
+
+GenerationRunner::~GenerationRunner() {
+  // Stop them all before joining any, so that they wind down side by side.
+  for (Worker& worker : workers_) worker.thread.request_stop();
+  workers_.clear();
+}
+
+void GenerationRunner::run(Generation generation, std::filesystem::path output_folder) {
+  workers_.remove_if([](const Worker& worker) { return worker.finished.load(); });
+  const QPointer<QWidget> loading = open_loading_window(window_);
+  Worker& worker = workers_.emplace_back();
+  try {
+    worker.thread = std::jthread(
+        [this, &worker, generation = std::move(generation), output_folder = std::move(output_folder),
+         loading](std::stop_token stop) { work(stop, worker, generation, output_folder, loading); });
+  } catch (...) {
+    workers_.pop_back();
+    if (loading) loading->close();
+    throw;
+  }
+}
+
+void GenerationRunner::work(std::stop_token stop, Worker& self, const Generation& generation,
+                            const std::filesystem::path& output_folder,
+                            const QPointer<QWidget>& loading_window) {
+  struct MarkFinished {
+    Worker& worker;
+    ~MarkFinished() { worker.finished = true; }
+  } mark_finished{self};
+
+  const auto show_box_and_wait = [&](BoxKind kind, const char* title, std::string text) {
+    return on_ui_and_wait(stop, [this, kind, title, text = std::move(text)](Done done) {
+      QMessageBox* box =
+          show_message_box(window_, kind, QString::fromUtf8(title), QString::fromStdString(text));
+      QObject::connect(box, &QMessageBox::finished, context_.get(), [done = std::move(done)] { done(); });
+    });
+  };
+
+  try {
+    std::optional<std::string> failure;
+    try {
+      generation(stop);
+    } catch (const GenerationStopped&) {
+      return;
+    } catch (const std::exception& e) {
+      failure = e.what();
+    } catch (...) {
+      failure = "未知错误";
+    }
+    // A stop comes only from a window that is going away: there is nobody left to tell.
+    if (stop.stop_requested()) return;
+
+    const bool closed = on_ui_and_wait(stop, [loading_window](Done done) {
+      if (loading_window) loading_window->close();
+      done();
+    });
+    if (!closed) return;
+    if (failure) {
+      (void)show_box_and_wait(BoxKind::error, ERROR_TITLE, GENERATION_FAILED_PREFIX + *failure);
+      return;
+    }
+    QMetaObject::invokeMethod(
+        context_.get(), [this, output_folder] { on_finished_(output_folder); }, Qt::QueuedConnection);
+    (void)show_box_and_wait(BoxKind::information, SUCCESS_TITLE, SUCCESS_TEXT);
+  } catch (const std::exception& e) {
+    // Nothing may leave a thread; what is left undone is at most a box.
+    log_line(std::string(GENERATION_FAILED_PREFIX) + e.what());
+  }
+}
+
+bool GenerationRunner::on_ui_and_wait(const std::stop_token& stop, std::function<void(Done)> operation) {
+  const auto done = std::make_shared<bool>(false);  // Guarded by mutex_
+  QMetaObject::invokeMethod(
+      context_.get(),
+      [this, done, operation = std::move(operation)] {
+        operation([this, done] {
+          {
+            const std::lock_guard lock(mutex_);
+            *done = true;
+          }
+          released_.notify_all();
+        });
+      },
+      Qt::QueuedConnection);
+  std::unique_lock lock(mutex_);
+  return released_.wait(lock, stop, [&done] { return *done; });
+}
+
+}  // namespace tape

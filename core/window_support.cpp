@@ -1,0 +1,167 @@
+#include "window_support.h"
+
+#include <QDesktopServices>
+#include <QFont>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QString>
+#include <QStyle>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWidgetItem>
+
+#include "file_system.h"
+#include "generation_runner.h"
+
+namespace tape {
+
+namespace {
+
+// A widget's place in the stack: the widget's own item, with padding on each side while the widget is shown.
+// The layout skips it while the widget is hidden, so hidden widgets leave no gap.
+class PaddedWidgetItem : public QLayoutItem {
+ public:
+  PaddedWidgetItem(QWidget* widget, int pad_x, int pad_y)
+      : QLayoutItem(Qt::AlignHCenter), inner_(widget), pad_x_(pad_x), pad_y_(pad_y) {
+    inner_.setAlignment(Qt::AlignHCenter);
+  }
+
+  QSize sizeHint() const override { return padded(inner_.sizeHint()); }
+  QSize minimumSize() const override { return padded(inner_.minimumSize()); }
+  QSize maximumSize() const override {
+    return padded(inner_.maximumSize()).boundedTo(QSize(QLAYOUTSIZE_MAX, QLAYOUTSIZE_MAX));
+  }
+  Qt::Orientations expandingDirections() const override { return inner_.expandingDirections(); }
+  bool hasHeightForWidth() const override { return inner_.hasHeightForWidth(); }
+  int heightForWidth(int width) const override {
+    const int height = inner_.heightForWidth(width - 2 * pad_x_);
+    return height < 0 ? height : height + 2 * pad_y_;
+  }
+  void setGeometry(const QRect& rect) override {
+    inner_.setGeometry(rect.adjusted(pad_x_, pad_y_, -pad_x_, -pad_y_));
+  }
+  QRect geometry() const override { return inner_.geometry().adjusted(-pad_x_, -pad_y_, pad_x_, pad_y_); }
+  bool isEmpty() const override { return inner_.isEmpty(); }
+  QWidget* widget() const override { return inner_.widget(); }
+  void invalidate() override { inner_.invalidate(); }
+
+ private:
+  QSize padded(QSize size) const { return isEmpty() ? size : size + QSize(2 * pad_x_, 2 * pad_y_); }
+
+  QWidgetItem inner_;
+  const int pad_x_;
+  const int pad_y_;
+};
+
+}  // namespace
+
+QFont arial(int points) { return QFont(QStringLiteral("Arial"), points); }
+
+QLabel* make_label(QWidget* parent, const char* name, const QString& text, int points) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(QString::fromUtf8(name));
+  label->setFont(arial(points));
+  return label;
+}
+
+QLineEdit* make_entry(QWidget* parent, const char* name, int points, int characters) {
+  auto* entry = new QLineEdit(parent);
+  entry->setObjectName(QString::fromUtf8(name));
+  entry->setFont(arial(points));
+  const int text_width = entry->fontMetrics().horizontalAdvance(QString(characters, QLatin1Char('0')));
+  // The frame and the text margin (2 px) on either side of the text.
+  const int frame = entry->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, entry);
+  entry->setFixedWidth(text_width + 2 * (frame + 2));
+  return entry;
+}
+
+QPushButton* make_button(QWidget* parent, const char* name, const QString& text, int points) {
+  auto* button = new QPushButton(text, parent);
+  button->setObjectName(QString::fromUtf8(name));
+  button->setFont(arial(points));
+  return button;
+}
+
+QMessageBox* show_message_box(QWidget* parent, BoxKind kind, const QString& title, const QString& text) {
+  auto* box = new QMessageBox(kind == BoxKind::error ? QMessageBox::Critical : QMessageBox::Information,
+                              title, text, QMessageBox::Ok, parent);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  // Modal for the whole application yet shown without a nested loop: overlapping runs each wait for their own
+  // box, and a nested exec() of one could otherwise hold up the other's.
+  box->setWindowModality(Qt::ApplicationModal);
+  box->show();
+  return box;
+}
+
+void show_error(QWidget* parent, const QString& text) {
+  show_message_box(parent, BoxKind::error, QString::fromUtf8(ERROR_TITLE), text);
+}
+
+WidgetStack::WidgetStack(QWidget* owner) : layout_(new QVBoxLayout(owner)) {
+  layout_->setContentsMargins(0, 0, 0, 0);
+  layout_->setSpacing(0);
+  // Widgets sit at the top; the spare height collects below them.
+  layout_->addStretch(1);
+}
+
+void WidgetStack::pack(QWidget* widget, int pad_x, int pad_y) {
+  layout_->insertItem(layout_->count() - 1, new PaddedWidgetItem(widget, pad_x, pad_y));
+}
+
+void WidgetStack::move_to_bottom(QWidget* widget) {
+  const int index = layout_->indexOf(widget);
+  if (index < 0) return;
+  QLayoutItem* item = layout_->takeAt(index);
+  layout_->insertItem(layout_->count() - 1, item);
+}
+
+GeneratorWindow::GeneratorWindow(const QString& title, int width, int height)
+    : stack_(this),
+      runner_(std::make_unique<GenerationRunner>(
+          this, [this](const std::filesystem::path& folder) { show_open_folder_button(folder); })) {
+  setWindowTitle(title);
+  resize(width, height);
+}
+
+GeneratorWindow::~GeneratorWindow() = default;
+
+void GeneratorWindow::add_open_folder_button() {
+  btn_open_ = make_button(this, "btn_open", QString::fromUtf8(OPEN_FOLDER_TEXT), 14);
+  btn_open_->hide();
+  stack_.pack(btn_open_, 0, 5);
+  connect(btn_open_, &QPushButton::clicked, this, &GeneratorWindow::on_open_folder);
+}
+
+void GeneratorWindow::show_open_folder_button(const std::filesystem::path& folder) {
+  last_output_dir_ = folder;
+  if (btn_open_ && btn_open_->isHidden()) {
+    stack_.move_to_bottom(btn_open_);
+    btn_open_->show();
+  }
+}
+
+void GeneratorWindow::keep_open_folder_button_at_bottom() {
+  if (btn_open_ && !last_output_dir_.empty()) stack_.move_to_bottom(btn_open_);
+}
+
+void GeneratorWindow::on_open_folder() {
+  try {
+    if (last_output_dir_.empty() || !entry_exists(last_output_dir_)) {
+      show_error(this, QString::fromUtf8(NOTHING_TO_OPEN_TEXT));
+      return;
+    }
+    // The shell opens the folder on its own; whether it manages to is not reported.
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path_text(last_output_dir_))));
+  } catch (const std::exception& e) {
+    show_error(this, QString::fromUtf8(GENERAL_FAILURE_PREFIX) + QString::fromStdString(e.what()));
+  }
+}
+
+void GeneratorWindow::run_generation(std::function<void(std::stop_token)> generation,
+                                     std::filesystem::path output_folder) {
+  runner_->run(std::move(generation), std::move(output_folder));
+}
+
+}  // namespace tape

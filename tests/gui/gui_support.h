@@ -1,0 +1,85 @@
+// Helpers of the GUI tests: enter texts and click named widgets, wait for, read and close the message boxes
+// and loading windows that runs open, read a window's stack from top to bottom, and catch what the desktop
+// would be asked to open.
+#pragma once
+
+#include <QObject>
+#include <QUrl>
+#include <QWidget>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+class QMessageBox;
+
+namespace tape::gui_testing {
+
+// Waits end this early only when something is broken.
+inline constexpr int WAIT_MS = 60000;
+
+struct BoxSeen {
+  std::string title;
+  std::string text;
+  bool operator==(const BoxSeen&) const = default;
+};
+void PrintTo(const BoxSeen& box, std::ostream* out);
+
+// Runs the events already posted: queued calls, layout requests, deferred deletions.
+void settle();
+
+// The message boxes on screen.
+[[nodiscard]] std::vector<QMessageBox*> open_boxes();
+
+// Waits until at least `count` boxes are on screen; false when they do not come.
+[[nodiscard]] bool wait_for_boxes(std::size_t count);
+
+// Reads a box and presses its OK button.
+BoxSeen close_box(QMessageBox* box);
+
+// Waits for a box, reads it and presses OK; an empty BoxSeen when none comes.
+[[nodiscard]] BoxSeen take_box();
+
+// The loading windows on screen.
+[[nodiscard]] std::vector<QWidget*> loading_windows();
+
+// Waits until no loading window is on screen.
+[[nodiscard]] bool wait_for_no_loading_window();
+
+// The child of `window` named `name`; throws (failing the test) when there is none.
+template <typename T>
+T* named(const QWidget* window, const char* name) {
+  T* widget = window->findChild<T*>(QString::fromUtf8(name));
+  if (!widget) throw std::runtime_error(std::string("no widget named ") + name);
+  return widget;
+}
+
+// Types into entry_start and entry_end.
+void enter(const QWidget* window, const std::string& start, const std::string& end);
+
+// Clicks the named button with the mouse.
+void click(const QWidget* window, const char* button);
+
+// Text of the named label or entry.
+[[nodiscard]] std::string text_of(const QWidget* window, const char* name);
+
+// Object names of the widgets shown in the window's stack, top to bottom.
+[[nodiscard]] std::vector<std::string> stack_order(QWidget* window);
+
+// While it lives, local files handed to QDesktopServices::openUrl come here instead of to a file manager.
+class OpenedUrls : public QObject {
+  Q_OBJECT
+
+ public:
+  OpenedUrls();
+  ~OpenedUrls() override;
+  [[nodiscard]] const std::vector<QUrl>& urls() const { return urls_; }
+
+ public Q_SLOTS:
+  void open(const QUrl& url);
+
+ private:
+  std::vector<QUrl> urls_;
+};
+
+}  // namespace tape::gui_testing
