@@ -1,0 +1,146 @@
+#include "fault_support.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "../support/code_folder.h"
+
+namespace tape::testing_support {
+
+namespace fs = std::filesystem;
+
+PageGate::PageGate(fs::path page) : page_(std::move(page)), text_(read_text(page_)) {
+  // A reader that stops early must fail our write, not end the test process.
+  std::signal(SIGPIPE, SIG_IGN);
+  fs::remove(page_);
+  if (::mkfifo(page_.c_str(), 0644) != 0) throw std::system_error(errno, std::generic_category(), "mkfifo");
+}
+
+PageGate::~PageGate() {
+  // A reader may be waiting: open without waiting for one, so that the test never hangs here.
+  if (!released_ && fd_ < 0) fd_ = ::open(page_.c_str(), O_WRONLY | O_NONBLOCK);
+  release();
+}
+
+bool PageGate::wait_until_reached() {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  // Opening the write end without blocking succeeds once a reader has the pipe open (or waits in open).
+  while ((fd_ = ::open(page_.c_str(), O_WRONLY | O_NONBLOCK)) < 0) {
+    if (errno != ENXIO || std::chrono::steady_clock::now() > deadline) {
+      ADD_FAILURE() << "no generation opened " << page_;
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+  return true;
+}
+
+void PageGate::release() {
+  if (released_) return;
+  released_ = true;
+  for (std::size_t done = 0; fd_ >= 0 && done < text_.size();) {
+    const ssize_t written = ::write(fd_, text_.data() + done, text_.size() - done);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) break;  // the reader went away
+    done += static_cast<std::size_t>(written);
+  }
+  // The plain page replaces the pipe before the reader sees the end of it: a generation that comes back for
+  // the page (the new-tape one reads it once per cell) finds the file and never waits again.
+  const fs::path temporary = page_.string() + ".restored";
+  std::ofstream(temporary, std::ios::binary) << text_;
+  std::error_code ignored;  // called from the destructor too, where nothing may be thrown
+  fs::rename(temporary, page_, ignored);
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+namespace {
+
+constexpr unsigned OVERRIDING_CAPABILITIES =
+    (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER);
+
+struct Capabilities {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[2]{};
+};
+
+Capabilities current_capabilities() {
+  Capabilities caps;
+  if (::syscall(SYS_capget, &caps.header, caps.data) != 0)
+    throw std::system_error(errno, std::generic_category());
+  return caps;
+}
+
+void set_effective(unsigned effective) {
+  Capabilities caps = current_capabilities();
+  caps.data[0].effective = effective;
+  if (::syscall(SYS_capset, &caps.header, caps.data) != 0)
+    throw std::system_error(errno, std::generic_category());
+}
+
+}  // namespace
+
+PermissionsBind::PermissionsBind() : saved_effective_(current_capabilities().data[0].effective) {
+  set_effective(saved_effective_ & ~OVERRIDING_CAPABILITIES);
+}
+
+PermissionsBind::~PermissionsBind() { set_effective(saved_effective_); }
+
+FileSizeLimit::FileSizeLimit(rlim_t bytes) {
+  saved_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+  ::getrlimit(RLIMIT_FSIZE, &saved_limit_);
+  rlimit limit = saved_limit_;
+  limit.rlim_cur = bytes;
+  if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+    throw std::system_error(errno, std::generic_category(), "setrlimit");
+}
+
+FileSizeLimit::~FileSizeLimit() {
+  ::setrlimit(RLIMIT_FSIZE, &saved_limit_);
+  std::signal(SIGXFSZ, saved_handler_);
+}
+
+AddressSpaceLimit::AddressSpaceLimit(rlim_t bytes) {
+  // VmSize in /proc/self/status: the address space held now, in kB.
+  std::ifstream status("/proc/self/status");
+  rlim_t held = 0;
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmSize:", 0) == 0) held = std::stoull(line.substr(7)) * 1024;
+  }
+  ::getrlimit(RLIMIT_AS, &saved_limit_);
+  rlimit limit = saved_limit_;
+  limit.rlim_cur = held + bytes;
+  if (::setrlimit(RLIMIT_AS, &limit) != 0)
+    throw std::system_error(errno, std::generic_category(), "setrlimit");
+}
+
+AddressSpaceLimit::~AddressSpaceLimit() { ::setrlimit(RLIMIT_AS, &saved_limit_); }
+
+std::string folder_listing(const fs::path& folder) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    names.push_back(it->path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  std::string listing;
+  for (const std::string& name : names) listing += (listing.empty() ? "" : " ") + name;
+  return listing;
+}
+
+}  // namespace tape::testing_support
