@@ -8,6 +8,8 @@
 #include <string_view>
 
 #include "code_pipeline.h"
+#include "svg_extract.h"
+#include "unicode_text.h"
 
 namespace {
 
@@ -41,28 +43,56 @@ constexpr std::string_view kPage = R"(<!DOCTYPE html>
 </html>
 )";
 
+// The same page with a comment in its head: outside the maker's plain shape, so it goes through the parser.
+const std::string kParsedPage = [] {
+  std::string page(kPage);
+  page.insert(page.find("<title>"), "<!-- made elsewhere -->\n");
+  return page;
+}();
+
+// Parse to shifted markup, the figure the target of 15,000 pages per second on one core is about: a maker
+// page (direct path), and a page the parser has to take.
 void BM_WholePipeline(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(tape::process_page_bytes(kPage));
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_WholePipeline);
 
-// Gumbo with its default allocator, the reference the extraction is measured against.
-void BM_GumboParse(benchmark::State& state) {
+void BM_WholePipelineViaParser(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(tape::process_page_bytes(kParsedPage));
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_WholePipelineViaParser);
+
+// The stages one by one, in pipeline order: the UTF-8 check; then either the direct path for plain pages
+// (parse and serialisation in one pass) or the parse and the serialisation; then the scaling and the shift.
+void BM_Utf8Check(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(tape::detail::first_invalid_utf8(kPage));
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Utf8Check);
+
+void BM_DirectExtract(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(tape::detail::extract_simple_page(kPage));
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DirectExtract);
+
+void BM_Parse(benchmark::State& state) {
   for (auto _ : state) {
-    GumboOutput* output = gumbo_parse_with_options(&kGumboDefaultOptions, kPage.data(), kPage.size());
-    benchmark::DoNotOptimize(output);
-    gumbo_destroy_output(&kGumboDefaultOptions, output);
+    const tape::detail::ParsedHtml parsed(kPage);
+    benchmark::DoNotOptimize(&parsed);
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_GumboParse);
+BENCHMARK(BM_Parse);
 
-void BM_Extract(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(tape::extract_svg(kPage));
+void BM_Serialize(benchmark::State& state) {
+  const tape::detail::ParsedHtml parsed(kPage);
+  for (auto _ : state) benchmark::DoNotOptimize(parsed.svg_elements());
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_Extract);
+BENCHMARK(BM_Serialize);
 
 void BM_Scaling(benchmark::State& state) {
   const std::string markup = tape::extract_svg(kPage).markup;
@@ -77,6 +107,17 @@ void BM_Shift(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_Shift);
+
+// Gumbo with its own allocator, for reference: the parse above uses a per-thread arena instead.
+void BM_GumboDefaultParse(benchmark::State& state) {
+  for (auto _ : state) {
+    GumboOutput* output = gumbo_parse_with_options(&kGumboDefaultOptions, kPage.data(), kPage.size());
+    benchmark::DoNotOptimize(output);
+    gumbo_destroy_output(&kGumboDefaultOptions, output);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_GumboDefaultParse);
 
 }  // namespace
 

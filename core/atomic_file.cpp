@@ -1,5 +1,6 @@
 #include "atomic_file.h"
 
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -11,6 +12,7 @@
 #include <sys/stat.h>
 #else
 #include <fcntl.h>
+#include <sys/uio.h>
 #include <unistd.h>
 #endif
 
@@ -22,6 +24,8 @@ namespace tape {
 namespace {
 
 constexpr std::size_t BUFFER_SIZE = 1 << 20;
+// Pieces handed to one writev call; IOV_MAX on Linux.
+constexpr std::size_t MAX_PIECES = 1024;
 
 std::string error_text(int error) { return std::generic_category().message(error); }
 
@@ -34,8 +38,16 @@ std::filesystem::path temp_path_for(const std::filesystem::path& target, unsigne
 #else
   const long long pid = ::getpid();
 #endif
-  std::string name = "." + path_text(target.filename()) + "." + std::to_string(pid) + "-" +
-                     std::to_string(counter.fetch_add(1)) + "-" + std::to_string((ticks + attempt) % 1000000) + ".tmp";
+  // Appended piece by piece: g++ 12 at -O3 warns falsely (-Wrestrict) about "." + std::string.
+  std::string name(1, '.');
+  name += path_text(target.filename());
+  name += '.';
+  name += std::to_string(pid);
+  name += '-';
+  name += std::to_string(counter.fetch_add(1));
+  name += '-';
+  name += std::to_string((ticks + attempt) % 1000000);
+  name += ".tmp";
   return target.parent_path() / path_from_utf8(name);
 }
 
@@ -80,6 +92,7 @@ AtomicFile::AtomicFile(std::filesystem::path target) : target_(std::move(target)
   }
   if (handle_ < 0) throw GeneralFailure("无法创建文件 " + path_text(target_) + ": " + error_text(error));
   buffer_.reserve(BUFFER_SIZE);
+  pieces_.reserve(MAX_PIECES);
 }
 
 AtomicFile::~AtomicFile() {
@@ -98,21 +111,47 @@ void AtomicFile::write(std::string_view text) {
     buffer_ += c;
   }
 #else
-  if (buffer_.size() + text.size() <= BUFFER_SIZE) {
-    buffer_.append(text);
+  if (text.size() >= BUFFER_SIZE) {
+    flush_buffer();
+    write_all(text);  // large pieces skip the copy into the buffer
     return;
   }
-  flush_buffer();
-  if (text.size() < BUFFER_SIZE) {
-    buffer_.append(text);
-  } else {
-    write_all(text);  // large pieces skip the copy into the buffer
-  }
+  if (buffer_.size() + text.size() > BUFFER_SIZE || pieces_.size() == MAX_PIECES) flush_buffer();
+  const std::size_t at = buffer_.size();
+  buffer_.append(text);
+  add_piece(buffer_.data() + at, text.size());
 #endif
 }
 
+void AtomicFile::write_lasting(std::string_view text) {
+#ifdef _WIN32
+  write(text);
+#else
+  if (pieces_.size() == MAX_PIECES) flush_buffer();
+  add_piece(text.data(), text.size());
+  if (piece_bytes_ >= BUFFER_SIZE) flush_buffer();
+#endif
+}
+
+// Text that continues the previous piece in memory (the next copy into the buffer, mostly) extends it.
+void AtomicFile::add_piece(const char* data, std::size_t size) {
+  if (size == 0) return;
+  if (!pieces_.empty() && pieces_.back().data + pieces_.back().size == data) {
+    pieces_.back().size += size;
+  } else {
+    pieces_.push_back(Piece{data, size});
+  }
+  piece_bytes_ += size;
+}
+
 void AtomicFile::flush_buffer() {
+#ifdef _WIN32
   write_all(buffer_);
+#else
+  write_pieces();
+  pieces_.clear();
+  piece_bytes_ = 0;
+#endif
   buffer_.clear();
 }
 
@@ -126,6 +165,30 @@ void AtomicFile::write_all(std::string_view bytes) {
     }
     done += static_cast<std::size_t>(written);
   }
+}
+
+void AtomicFile::write_pieces() {
+#ifndef _WIN32
+  std::array<iovec, MAX_PIECES> vectors;
+  std::size_t count = 0;
+  for (const Piece& piece : pieces_) vectors[count++] = iovec{const_cast<char*>(piece.data), piece.size};
+  iovec* next = vectors.data();
+  iovec* const end = vectors.data() + count;
+  while (next != end) {
+    const ssize_t written = ::writev(static_cast<int>(handle_), next, static_cast<int>(end - next));
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      throw GeneralFailure("无法写入文件 " + path_text(target_) + ": " + error_text(errno));
+    }
+    // A short write leaves the rest for the next call.
+    auto left = static_cast<std::size_t>(written);
+    while (next != end && left >= next->iov_len) left -= (next++)->iov_len;
+    if (next != end) {
+      next->iov_base = static_cast<char*>(next->iov_base) + left;
+      next->iov_len -= left;
+    }
+  }
+#endif
 }
 
 void AtomicFile::commit() {

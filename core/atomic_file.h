@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tape {
 
@@ -23,6 +24,10 @@ class AtomicFile {
   // Buffered; throws GeneralFailure with the platform's message when the disk refuses the bytes.
   void write(std::string_view text);
 
+  // As write, for text that stays alive and unchanged until commit() or destruction: it may go to the file
+  // straight from where it lies, without a copy into the buffer.
+  void write_lasting(std::string_view text);
+
   // Flushes, closes, gives the file the permissions a plainly created file would have, and renames it over the
   // target. Throws GeneralFailure on failure; the temporary file is then removed by the destructor.
   void commit();
@@ -30,12 +35,23 @@ class AtomicFile {
   [[nodiscard]] const std::filesystem::path& target() const { return target_; }
 
  private:
+  struct Piece {
+    const char* data;
+    std::size_t size;
+  };
+
+  void add_piece(const char* data, std::size_t size);
   void flush_buffer();
   void write_all(std::string_view bytes);
+  void write_pieces();
 
   std::filesystem::path target_;
   std::filesystem::path temp_path_;
+  // Text not yet written, in order: pieces of buffer_ (copies) and lasting text of the caller's. buffer_
+  // never grows beyond its reserved size, so pieces pointing into it stay valid.
   std::string buffer_;
+  std::vector<Piece> pieces_;
+  std::size_t piece_bytes_ = 0;
   std::intptr_t handle_ = -1;  // platform file handle or descriptor
   bool committed_ = false;
 };

@@ -257,16 +257,27 @@ ProcessedDrawing process_page_bytes(std::string_view page_bytes) {
   return ProcessedDrawing{shift_coordinates(data_scaling(extract.markup)), extract.svg_count};
 }
 
+ProcessedDrawing process_single_drawing_page(std::string_view page_bytes) {
+  SvgExtract extract = extract_single_svg(page_bytes);
+  if (extract.svg_count != 1) return ProcessedDrawing{std::string(), extract.svg_count};
+  return ProcessedDrawing{shift_coordinates(data_scaling(extract.markup)), extract.svg_count};
+}
+
 ProcessedDrawing process_code(const std::filesystem::path& code_folder, std::int64_t code) {
   return process_page_bytes(read_file(code_page_path(code_folder, code)));
 }
 
-std::string process_code_checked(const std::filesystem::path& code_folder, std::int64_t code) {
-  ProcessedDrawing drawing = process_code(code_folder, code);
+void require_one_drawing(const ProcessedDrawing& drawing, const std::filesystem::path& page) {
   if (drawing.svg_count != 1) {
-    throw GeneralFailure("码文件 " + path_text(code_page_path(code_folder, code)) +
-                         " 应只含一个 svg 图形，实际含 " + std::to_string(drawing.svg_count) + " 个");
+    throw GeneralFailure("码文件 " + path_text(page) + " 应只含一个 svg 图形，实际含 " +
+                         std::to_string(drawing.svg_count) + " 个");
   }
+}
+
+std::string process_code_checked(const std::filesystem::path& code_folder, std::int64_t code) {
+  const std::filesystem::path page = code_page_path(code_folder, code);
+  ProcessedDrawing drawing = process_single_drawing_page(read_file(page));
+  require_one_drawing(drawing, page);
   return std::move(drawing.markup);
 }
 

@@ -28,6 +28,12 @@ struct SvgExtract {
 // offending byte and its position when the bytes are not valid UTF-8.
 [[nodiscard]] SvgExtract extract_svg(std::string_view page_bytes);
 
+// extract_svg for a page that must hold exactly one drawing: the svg elements are counted first, and a page with
+// any other count comes back with that count and no markup. Nested svg elements are each written again inside
+// every svg around them, so building the markup of such a page could take time and memory growing with the square
+// of the page.
+[[nodiscard]] SvgExtract extract_single_svg(std::string_view page_bytes);
+
 // Reads the page and extracts its drawing. Throws GeneralFailure naming the path when the page cannot be read.
 [[nodiscard]] std::string get_qr_code_svg(const std::filesystem::path& page);
 
@@ -52,9 +58,16 @@ struct ProcessedDrawing {
 // Extraction, scaling and shifting of a page's bytes; a pure function of the bytes.
 [[nodiscard]] ProcessedDrawing process_page_bytes(std::string_view page_bytes);
 
+// process_page_bytes through extract_single_svg: a page without exactly one drawing comes back with its count and
+// no markup. What the generations use, since they refuse such pages anyway.
+[[nodiscard]] ProcessedDrawing process_single_drawing_page(std::string_view page_bytes);
+
 // Reads the page of `code` in the code folder and processes it. Throws GeneralFailure naming the path when the
 // page cannot be read, and the UTF-8 failure of extract_svg.
 [[nodiscard]] ProcessedDrawing process_code(const std::filesystem::path& code_folder, std::int64_t code);
+
+// Refuses a drawing that does not hold exactly one svg element, as process_code_checked does, naming `page`.
+void require_one_drawing(const ProcessedDrawing& drawing, const std::filesystem::path& page);
 
 // process_code, then refuses a page that does not hold exactly one drawing (one drawing fills one grid cell; any
 // other count would shift every later cell onto the wrong column). Throws GeneralFailure naming path and count.

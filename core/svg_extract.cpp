@@ -1,5 +1,8 @@
 // Extraction of the svg elements of a code page: gumbo builds the tree, and a small serializer of our own
-// writes each svg back out, skipping text elements on the way instead of editing gumbo's tree.
+// writes each svg back out, skipping text elements on the way instead of editing gumbo's tree. Pages in the
+// code-page maker's plain shape take a direct path (simple_svg_page.cpp) that gives the same markup.
+
+#include "svg_extract.h"
 
 #include <gumbo.h>
 
@@ -10,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "code_pipeline.h"
@@ -67,34 +71,8 @@ class ParseArena {
   std::size_t used_ = 0;
 };
 
-// The tree gumbo built from one page; its memory belongs to the thread's arena.
-class ParsedPage {
- public:
-  explicit ParsedPage(std::string_view html) {
-    if (html.size() > UINT_MAX) throw GeneralFailure("HTML 解析失败: 页面过大");
-    arena_.reset();
-    GumboOptions options = kGumboDefaultOptions;
-    options.allocator = &ParseArena::allocate;
-    options.deallocator = &ParseArena::deallocate;
-    options.userdata = &arena_;
-    // Parse errors are repaired by the parser; recording them would only cost time.
-    options.max_errors = 0;
-    output_ = gumbo_parse_with_options(&options, html.data(), html.size());
-    if (output_ == nullptr) throw GeneralFailure("HTML 解析失败");
-  }
-  ~ParsedPage() { arena_.reset(); }
-  ParsedPage(const ParsedPage&) = delete;
-  ParsedPage& operator=(const ParsedPage&) = delete;
-
-  [[nodiscard]] const GumboNode* document() const { return output_->document; }
-
- private:
-  // One page at a time per thread: nothing inside a parse calls back into extraction.
-  static thread_local ParseArena arena_;
-  GumboOutput* output_ = nullptr;
-};
-
-thread_local ParseArena ParsedPage::arena_;
+// One page at a time per thread: nothing inside a parse calls back into extraction.
+thread_local ParseArena parse_arena;
 
 [[nodiscard]] bool is_element(const GumboNode* node) {
   return node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE;
@@ -360,27 +338,34 @@ void serialize_element(std::string& out, const GumboNode* root, std::vector<Fram
 
 }  // namespace
 
-SvgExtract extract_svg(std::string_view page_bytes) {
-  if (const auto bad = detail::first_invalid_utf8(page_bytes)) fail_decoding(page_bytes, *bad);
+namespace detail {
 
-  std::string converted;
-  std::string_view html = page_bytes;
-  if (page_bytes.find('\r') != std::string_view::npos) {
-    converted = to_line_feeds(page_bytes);
-    html = converted;
-  }
+ParsedHtml::ParsedHtml(std::string_view html) {
+  if (html.size() > UINT_MAX) throw GeneralFailure("HTML 解析失败: 页面过大");
+  parse_arena.reset();
+  GumboOptions options = kGumboDefaultOptions;
+  options.allocator = &ParseArena::allocate;
+  options.deallocator = &ParseArena::deallocate;
+  options.userdata = &parse_arena;
+  // Parse errors are repaired by the parser; recording them would only cost time.
+  options.max_errors = 0;
+  output_ = gumbo_parse_with_options(&options, html.data(), html.size());
+  html_size_ = html.size();
+  if (output_ == nullptr) throw GeneralFailure("HTML 解析失败");
+}
 
-  const ParsedPage page(html);
+ParsedHtml::~ParsedHtml() { parse_arena.reset(); }
+
+SvgExtract ParsedHtml::svg_elements() const {
   SvgExtract result;
-  result.markup.reserve(html.size() + 256);
-
+  result.markup.reserve(html_size_ + 256);
   // Pre-order walk of the whole tree: an svg is written when it is reached, and the walk then goes on into
   // it, so a nested svg is written again after its parent.
   std::vector<Frame> walk;
   std::vector<Frame> serialize_stack;
   walk.reserve(32);
   serialize_stack.reserve(32);
-  walk.push_back(Frame{page.document(), 0});
+  walk.push_back(Frame{output_->document, 0});
   while (!walk.empty()) {
     Frame& frame = walk.back();
     const GumboVector& children = children_of(frame.node);
@@ -398,6 +383,57 @@ SvgExtract extract_svg(std::string_view page_bytes) {
     walk.push_back(Frame{child, 0});  // invalidates `frame`
   }
   return result;
+}
+
+std::size_t ParsedHtml::svg_count() const {
+  std::size_t count = 0;
+  std::vector<Frame> walk;
+  walk.reserve(32);
+  walk.push_back(Frame{output_->document, 0});
+  while (!walk.empty()) {
+    Frame& frame = walk.back();
+    const GumboVector& children = children_of(frame.node);
+    if (frame.next_child == children.length) {
+      walk.pop_back();
+      continue;
+    }
+    const GumboNode* child = child_at(children, frame.next_child++);
+    if (!is_element(child) || is_text_element(child)) continue;
+    if (child->v.element.tag == GUMBO_TAG_SVG) ++count;
+    walk.push_back(Frame{child, 0});  // invalidates `frame`
+  }
+  return count;
+}
+
+}  // namespace detail
+
+namespace {
+
+// The page as the parser must see it: valid UTF-8 (else a failure naming the byte) with line feeds only.
+std::string_view prepared_html(std::string_view page_bytes, std::string& converted) {
+  if (const auto bad = detail::first_invalid_utf8(page_bytes)) fail_decoding(page_bytes, *bad);
+  if (page_bytes.find('\r') == std::string_view::npos) return page_bytes;
+  converted = to_line_feeds(page_bytes);
+  return converted;
+}
+
+}  // namespace
+
+SvgExtract extract_svg(std::string_view page_bytes) {
+  std::string converted;
+  const std::string_view html = prepared_html(page_bytes, converted);
+  if (auto simple = detail::extract_simple_page(html)) return std::move(*simple);
+  return detail::ParsedHtml(html).svg_elements();
+}
+
+SvgExtract extract_single_svg(std::string_view page_bytes) {
+  std::string converted;
+  const std::string_view html = prepared_html(page_bytes, converted);
+  if (auto simple = detail::extract_simple_page(html)) return std::move(*simple);
+  const detail::ParsedHtml parsed(html);
+  const std::size_t count = parsed.svg_count();
+  if (count != 1) return SvgExtract{std::string(), count};
+  return parsed.svg_elements();
 }
 
 }  // namespace tape

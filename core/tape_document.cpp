@@ -105,6 +105,7 @@ class FileSink final : public DocumentSink {
  public:
   explicit FileSink(AtomicFile& file) : file_(file) {}
   void write(std::string_view text) override { file_.write(text); }
+  void write_lasting(std::string_view text) override { file_.write_lasting(text); }
 
  private:
   AtomicFile& file_;

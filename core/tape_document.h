@@ -41,6 +41,9 @@ class DocumentSink {
  public:
   virtual ~DocumentSink() = default;
   virtual void write(std::string_view text) = 0;
+  // As write, for text that stays alive and unchanged until the document is written: the sink may then pass
+  // it to the file without copying it.
+  virtual void write_lasting(std::string_view text) { write(text); }
 };
 
 // Writes the document, calling `write_drawings` once to stream the drawing markup (the processed drawings of the

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "code_pipeline.h"
+#include "drawing_memo.h"
 #include "failures.h"
 #include "file_system.h"
 #include "number_text.h"
@@ -27,9 +28,16 @@ struct Segment {
   std::int64_t end_column;
 };
 
-// Renders one segment: every cell's page is read and processed afresh, then the document is written.
+// What the segments share besides the rows: each code's page path, made once, and the page memo.
+struct PageSource {
+  std::vector<std::filesystem::path> page_of;  // by code number
+  DrawingMemo memo;
+};
+
+// Renders one segment. Every cell's page is read afresh; the memo hands back the drawing that processing
+// those exact bytes gives, so a page changed on disk during the generation is processed again.
 void process_segment(const Segment& segment, const CodeRows& rows, const std::filesystem::path& output,
-                     const TapeRange& request, const std::filesystem::path& code_folder) {
+                     const TapeRange& request, PageSource& pages) {
   const auto first = static_cast<std::size_t>(segment.first_column);
   const auto end = static_cast<std::size_t>(segment.end_column);
   write_tape_document(segment_path(output, segment.number),
@@ -38,7 +46,10 @@ void process_segment(const Segment& segment, const CodeRows& rows, const std::fi
                       [&](DocumentSink& sink) {
                         for (const auto* row : {&rows.row1, &rows.row2}) {
                           for (std::size_t c = first; c < end; ++c) {
-                            sink.write(process_code_checked(code_folder, (*row)[c]));
+                            const std::filesystem::path& page = pages.page_of[(*row)[c]];
+                            const auto drawing = pages.memo.process(read_file(page));
+                            require_one_drawing(*drawing, page);
+                            sink.write(drawing->markup);
                           }
                         }
                       });
@@ -59,11 +70,15 @@ void generate(const std::filesystem::path& output, const TapeRange& request, con
   const auto started = std::chrono::steady_clock::now();
   log_line("开始处理,请稍等...");
 
+  PageSource pages;
+  pages.page_of.resize(static_cast<std::size_t>(n) + 1);
+  for (std::int32_t code = 1; code <= n; ++code) pages.page_of[code] = code_page_path(code_folder, code);
+
   WorkerPool pool(pool_workers(std::thread::hardware_concurrency(), 2));
   std::vector<std::future<void>> tasks;
   tasks.reserve(segments.size());
   for (const Segment& segment : segments) {
-    tasks.push_back(pool.submit([&, segment] { process_segment(segment, rows, output, request, code_folder); }));
+    tasks.push_back(pool.submit([&, segment] { process_segment(segment, rows, output, request, pages); }));
   }
   {
     // Closing the window drops the segments not yet started; the running ones finish and keep their documents.

@@ -89,7 +89,8 @@ void generate(const std::filesystem::path& output, const TapeRange& request, con
                         for (const auto* list : {&lists.row1, &lists.row2}) {
                           for (std::size_t c = 0; c < list->size(); ++c) {
                             if (c % STOP_CHECK_COLUMNS == 0) throw_if_stopped(stop);
-                            sink.write(*drawing_of[(*list)[c]]);
+                            // The drawings stay in drawing_of until the document is written.
+                            sink.write_lasting(*drawing_of[(*list)[c]]);
                           }
                         }
                       });

@@ -198,6 +198,27 @@ TEST(ProcessPageBytes, ScalesThenShifts) {
   }
 }
 
+TEST(ProcessSingleDrawingPage, BuildsOnlyADrawingThatFillsOneCell) {
+  const struct {
+    std::string_view name;
+    std::string_view body;
+    std::size_t count;
+  } cases[] = {
+      {"one", R"(<svg><rect x="40"/><text>1</text></svg>)", 1},
+      {"none", R"(<p>40</p>)", 0},
+      {"two", R"(<svg><rect/></svg><svg><rect/></svg>)", 2},
+      {"nested", R"(<svg id="a"><g><svg id="b"><rect/></svg></g></svg>)", 2},
+      {"inside a caption only", R"(<svg><text><svg></svg></text></svg>)", 1},
+  };
+  for (const auto& c : cases) {
+    const std::string page = html_page(c.body);
+    const ProcessedDrawing single = process_single_drawing_page(page);
+    EXPECT_EQ(single.svg_count, c.count) << c.name;
+    EXPECT_EQ(single.svg_count, process_page_bytes(page).svg_count) << c.name;
+    EXPECT_EQ(single.markup, c.count == 1 ? process_page_bytes(page).markup : "") << c.name;
+  }
+}
+
 class CodeFolder : public ::testing::Test {
  protected:
   void SetUp() override {
