@@ -2,6 +2,9 @@
 
 #include <cstdio>
 #include <mutex>
+#include <string>
+
+#include "failures.h"
 
 namespace tape {
 
@@ -12,6 +15,17 @@ void log_line(std::string_view line) {
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fputc('\n', stdout);
   std::fflush(stdout);
+}
+
+void log_generation_failure(const std::function<void()>& generation) {
+  try {
+    generation();
+  } catch (const GenerationStopped&) {
+    throw;
+  } catch (const std::exception& e) {
+    log_line(std::string("生成码带时发生错误: ") + e.what());
+    throw;
+  }
 }
 
 }  // namespace tape

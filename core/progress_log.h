@@ -2,10 +2,15 @@
 // program has no standard output.
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 namespace tape {
 
 void log_line(std::string_view line);
+
+// Runs a generation; any failure but GenerationStopped is first written as "生成码带时发生错误: " + message and
+// then thrown on unchanged.
+void log_generation_failure(const std::function<void()>& generation);
 
 }  // namespace tape

@@ -356,16 +356,13 @@ ParsedHtml::ParsedHtml(std::string_view html) {
 
 ParsedHtml::~ParsedHtml() { parse_arena.reset(); }
 
-SvgExtract ParsedHtml::svg_elements() const {
-  SvgExtract result;
-  result.markup.reserve(html_size_ + 256);
-  // Pre-order walk of the whole tree: an svg is written when it is reached, and the walk then goes on into
-  // it, so a nested svg is written again after its parent.
+// Calls visit(svg element) for every svg element of the tree in document order, outside text elements. The walk
+// is pre-order and goes on into each svg, so a nested svg is visited after its parent.
+template <typename Visit>
+void for_each_svg(const GumboNode* document, Visit visit) {
   std::vector<Frame> walk;
-  std::vector<Frame> serialize_stack;
   walk.reserve(32);
-  serialize_stack.reserve(32);
-  walk.push_back(Frame{output_->document, 0});
+  walk.push_back(Frame{document, 0});
   while (!walk.empty()) {
     Frame& frame = walk.back();
     const GumboVector& children = children_of(frame.node);
@@ -375,33 +372,27 @@ SvgExtract ParsedHtml::svg_elements() const {
     }
     const GumboNode* child = child_at(children, frame.next_child++);
     if (!is_element(child) || is_text_element(child)) continue;
-    if (child->v.element.tag == GUMBO_TAG_SVG) {
-      serialize_element(result.markup, child, serialize_stack);
-      result.markup += '\n';
-      ++result.svg_count;
-    }
+    if (child->v.element.tag == GUMBO_TAG_SVG) visit(child);
     walk.push_back(Frame{child, 0});  // invalidates `frame`
   }
+}
+
+SvgExtract ParsedHtml::svg_elements() const {
+  SvgExtract result;
+  result.markup.reserve(html_size_ + 256);
+  std::vector<Frame> serialize_stack;
+  serialize_stack.reserve(32);
+  for_each_svg(output_->document, [&](const GumboNode* svg) {
+    serialize_element(result.markup, svg, serialize_stack);
+    result.markup += '\n';
+    ++result.svg_count;
+  });
   return result;
 }
 
 std::size_t ParsedHtml::svg_count() const {
   std::size_t count = 0;
-  std::vector<Frame> walk;
-  walk.reserve(32);
-  walk.push_back(Frame{output_->document, 0});
-  while (!walk.empty()) {
-    Frame& frame = walk.back();
-    const GumboVector& children = children_of(frame.node);
-    if (frame.next_child == children.length) {
-      walk.pop_back();
-      continue;
-    }
-    const GumboNode* child = child_at(children, frame.next_child++);
-    if (!is_element(child) || is_text_element(child)) continue;
-    if (child->v.element.tag == GUMBO_TAG_SVG) ++count;
-    walk.push_back(Frame{child, 0});  // invalidates `frame`
-  }
+  for_each_svg(output_->document, [&count](const GumboNode*) { ++count; });
   return count;
 }
 

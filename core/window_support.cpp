@@ -1,5 +1,6 @@
 #include "window_support.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QFont>
 #include <QLabel>
@@ -11,6 +12,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWidgetItem>
+#include <exception>
+#include <utility>
 
 #include "file_system.h"
 #include "generation_runner.h"
@@ -162,6 +165,22 @@ void GeneratorWindow::on_open_folder() {
 void GeneratorWindow::run_generation(std::function<void(std::stop_token)> generation,
                                      std::filesystem::path output_folder) {
   runner_->run(std::move(generation), std::move(output_folder));
+}
+
+int run_generator_program(int argc, char* argv[],
+                          const std::function<std::unique_ptr<QWidget>(AppFolders)>& make_window) {
+  QApplication app(argc, argv);
+  AppFolders folders;
+  try {
+    folders = folders_beside(get_app_dir());
+  } catch (const std::exception& e) {
+    QMessageBox::critical(nullptr, QString::fromUtf8(ERROR_TITLE),
+                          QString::fromUtf8(GENERAL_FAILURE_PREFIX) + QString::fromStdString(e.what()));
+    return 1;
+  }
+  const std::unique_ptr<QWidget> window = make_window(std::move(folders));
+  window->show();
+  return QApplication::exec();
 }
 
 }  // namespace tape

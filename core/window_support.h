@@ -9,6 +9,8 @@
 #include <memory>
 #include <stop_token>
 
+#include "app_folders.h"
+
 class QFont;
 class QLabel;
 class QLineEdit;
@@ -104,5 +106,10 @@ class GeneratorWindow : public QWidget {
   // Declared last so that it stops and joins its workers before anything else of the window goes.
   std::unique_ptr<GenerationRunner> runner_;
 };
+
+// The whole of a generator program's main: the folders beside the executable, the window `make_window` builds
+// for them, and the UI loop until that window is closed. Returns the process's exit status.
+int run_generator_program(int argc, char* argv[],
+                          const std::function<std::unique_ptr<QWidget>(AppFolders)>& make_window);
 
 }  // namespace tape

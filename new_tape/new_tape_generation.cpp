@@ -116,14 +116,7 @@ std::filesystem::path segment_path(const std::filesystem::path& output, std::int
 
 void create_html_with_qrcodes(const std::filesystem::path& output, const TapeRange& request,
                               const std::filesystem::path& code_folder, std::stop_token stop) {
-  try {
-    generate(output, request, code_folder, stop);
-  } catch (const GenerationStopped&) {
-    throw;
-  } catch (const std::exception& e) {
-    log_line(std::string("生成码带时发生错误: ") + e.what());
-    throw;
-  }
+  log_generation_failure([&] { generate(output, request, code_folder, stop); });
 }
 
 }  // namespace tape::new_tape

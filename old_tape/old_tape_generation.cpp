@@ -149,14 +149,7 @@ std::shared_ptr<const std::string> get_processed_svg(const std::filesystem::path
 
 void create_html_with_qrcodes(const std::filesystem::path& output, const TapeRange& request,
                               const std::filesystem::path& code_folder, std::stop_token stop) {
-  try {
-    generate(output, request, code_folder, stop);
-  } catch (const GenerationStopped&) {
-    throw;
-  } catch (const std::exception& e) {
-    log_line(std::string("生成码带时发生错误: ") + e.what());
-    throw;
-  }
+  log_generation_failure([&] { generate(output, request, code_folder, stop); });
 }
 
 }  // namespace tape::old_tape
