@@ -97,18 +97,9 @@ void old_floor(double start, double end, const fs::path& codes, const fs::path& 
                const std::vector<std::uint64_t>& sizes, Totals& totals) {
   const std::int64_t first = tape::column_index(start);
   const std::int64_t length = tape::column_index(end) - first;
-  const std::int64_t n = tape::old_tape::codebook_size_for_end(end);
-  const tape::CodeRows rows = tape::code_rows_slice(n, first, length);
-  std::vector<char> seen(static_cast<std::size_t>(n) + 1, 0);
+  const tape::CodeRows rows = tape::code_rows_slice(tape::codebook_size_for_end(end), first, length);
   std::vector<std::string> pages;
-  for (const auto* row : {&rows.row1, &rows.row2}) {
-    for (const std::int32_t code : *row) {
-      if (!seen[code]) {
-        seen[code] = 1;
-        pages.push_back(tape::code_page_path(codes, code).string());
-      }
-    }
-  }
+  for (const std::int32_t code : tape::distinct_codes(rows)) pages.push_back(tape::code_page_path(codes, code).string());
   run_parallel(tape::pool_workers(std::thread::hardware_concurrency(), 1), pages.size(), [&](std::size_t i) {
     thread_local std::vector<char> buffer(64 * 1024);
     totals.bytes_read += read_page(pages[i], buffer);
@@ -122,24 +113,21 @@ void old_floor(double start, double end, const fs::path& codes, const fs::path& 
 // document.
 void new_floor(double start, double end, const fs::path& codes, const fs::path& out,
                const std::vector<std::uint64_t>& sizes, Totals& totals) {
-  const tape::CodeRows rows = tape::build_code_rows(tape::new_tape::n);
+  const tape::CodeRows rows = tape::build_code_rows(tape::NEW_TAPE_BOOK_SIZE);
   const std::int64_t first = tape::column_index(start);
-  const std::int64_t last = std::min(tape::column_index(end), tape::row_length(tape::new_tape::n));
-  std::vector<std::string> page_of(tape::new_tape::n + 1);
-  for (std::int32_t code = 1; code <= tape::new_tape::n; ++code) {
+  const std::int64_t last = std::min(tape::column_index(end), tape::row_length(tape::NEW_TAPE_BOOK_SIZE));
+  std::vector<std::string> page_of(tape::NEW_TAPE_BOOK_SIZE + 1);
+  for (std::int32_t code = 1; code <= tape::NEW_TAPE_BOOK_SIZE; ++code) {
     page_of[code] = tape::code_page_path(codes, code).string();
   }
-  const auto segments = static_cast<std::size_t>((last - first + tape::new_tape::SEGMENT_COLUMNS - 1) /
-                                                 tape::new_tape::SEGMENT_COLUMNS);
-  if (segments != sizes.size())
+  const std::vector<tape::new_tape::Segment> segments = tape::new_tape::split_segments(first, last);
+  if (segments.size() != sizes.size())
     fail("the job wrote " + std::to_string(sizes.size()) + " documents, expected " +
-         std::to_string(segments));
-  run_parallel(tape::pool_workers(std::thread::hardware_concurrency(), 2), segments, [&](std::size_t k) {
+         std::to_string(segments.size()));
+  run_parallel(tape::pool_workers(std::thread::hardware_concurrency(), 2), segments.size(), [&](std::size_t k) {
     thread_local std::vector<char> buffer(64 * 1024);
-    const auto begin =
-        static_cast<std::size_t>(first + static_cast<std::int64_t>(k) * tape::new_tape::SEGMENT_COLUMNS);
-    const auto stop = static_cast<std::size_t>(
-        std::min<std::int64_t>(static_cast<std::int64_t>(begin) + tape::new_tape::SEGMENT_COLUMNS, last));
+    const auto begin = static_cast<std::size_t>(segments[k].first_column);
+    const auto stop = static_cast<std::size_t>(segments[k].end_column);
     for (const auto* row : {&rows.row1, &rows.row2}) {
       for (std::size_t c = begin; c < stop; ++c) {
         totals.bytes_read += read_page(page_of[(*row)[c]], buffer);

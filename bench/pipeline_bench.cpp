@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "code_pipeline.h"
+#include "simple_svg_page.h"
 #include "svg_extract.h"
 #include "unicode_text.h"
 

@@ -1,36 +1,12 @@
 #include "app_folders.h"
 
-#include <system_error>
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
+#include "executable_path.h"
 #include "failures.h"
 #include "file_system.h"
 
 namespace tape {
 
-std::filesystem::path get_app_dir() {
-#ifdef _WIN32
-  std::wstring buffer(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (length == 0) throw GeneralFailure("无法确定程序所在的文件夹");
-    if (length < buffer.size()) {
-      buffer.resize(length);
-      break;
-    }
-    buffer.resize(buffer.size() * 2);
-  }
-  const std::filesystem::path executable(buffer);
-#else
-  std::error_code error;
-  const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) throw GeneralFailure("无法确定程序所在的文件夹: " + error.message());
-#endif
-  return normalise_path(executable.parent_path());
-}
+std::filesystem::path get_app_dir() { return normalise_path(executable_path().parent_path()); }
 
 AppFolders folders_beside(const std::filesystem::path& app_dir) {
   return AppFolders{app_dir, app_dir / CODE_FOLDER_NAME, app_dir / OUTPUT_FOLDER_NAME};
@@ -47,9 +23,7 @@ std::filesystem::path normalise_path(const std::filesystem::path& path) {
 std::filesystem::path prepare_output_folder(const std::filesystem::path& output_folder) {
   const std::filesystem::path folder = normalise_path(output_folder);
   if (!entry_exists(folder)) {
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error) throw GeneralFailure(error.message() + ": " + path_text(folder));
+    create_folders(folder);
   }
   return folder;
 }

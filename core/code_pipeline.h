@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "svg_extract.h"
+
 namespace tape {
 
 // One unit of the code pages (40) after scaling; the shift moves every x and y value by it.
@@ -17,22 +19,6 @@ inline constexpr double subtract_value = 7.092198581560284;
 
 // "im" + code + ".html" inside the code folder.
 [[nodiscard]] std::filesystem::path code_page_path(const std::filesystem::path& code_folder, std::int64_t code);
-
-struct SvgExtract {
-  std::string markup;         // every svg element in document order, each followed by a line feed
-  std::size_t svg_count = 0;  // how many svg elements were found
-};
-
-// Extraction from the page's bytes: UTF-8 check, CR LF and lone CR to LF, lenient HTML parse, text elements
-// removed, svg elements serialised with attributes in the form name="value". Throws GeneralFailure naming the
-// offending byte and its position when the bytes are not valid UTF-8.
-[[nodiscard]] SvgExtract extract_svg(std::string_view page_bytes);
-
-// extract_svg for a page that must hold exactly one drawing: the svg elements are counted first, and a page with
-// any other count comes back with that count and no markup. Nested svg elements are each written again inside
-// every svg around them, so building the markup of such a page could take time and memory growing with the square
-// of the page.
-[[nodiscard]] SvgExtract extract_single_svg(std::string_view page_bytes);
 
 // Reads the page and extracts its drawing. Throws GeneralFailure naming the path when the page cannot be read.
 [[nodiscard]] std::string get_qr_code_svg(const std::filesystem::path& page);

@@ -3,11 +3,10 @@
 #pragma once
 
 #include <functional>
-#include <string_view>
+
+#include "console.h"
 
 namespace tape {
-
-void log_line(std::string_view line);
 
 // Runs a generation; any failure but GenerationStopped is first written as "生成码带时发生错误: " + message and
 // then thrown on unchanged.

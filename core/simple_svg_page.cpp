@@ -1,8 +1,4 @@
-// The extraction of a page in the plain shape the code-page maker writes, without building a tree: a head of
-// plain tags, one svg of self-closing shapes and text captions, and closing tags. For such a page the HTML
-// tree construction is fully determined, so the markup can be written straight from the source; anything
-// outside the shape, however harmless, is declined and goes through the parser instead. What is accepted must
-// give exactly what the parser and serializer give; the differential test holds the two together.
+#include "simple_svg_page.h"
 
 #include <array>
 #include <optional>
@@ -10,8 +6,11 @@
 #include <string_view>
 #include <vector>
 
-#include "svg_extract.h"
-
+// The extraction of a page in the plain shape the code-page maker writes, without building a tree: a head of
+// plain tags, one svg of self-closing shapes and text captions, and closing tags. For such a page the HTML
+// tree construction is fully determined, so the markup can be written straight from the source; anything
+// outside the shape, however harmless, is declined and goes through the parser instead. What is accepted must
+// give exactly what the parser and serializer give; the differential test holds the two together.
 namespace tape::detail {
 
 namespace {

@@ -2,6 +2,7 @@
 // writes each svg back out, skipping text elements on the way instead of editing gumbo's tree. Pages in the
 // code-page maker's plain shape take a direct path (simple_svg_page.cpp) that gives the same markup.
 
+#include "simple_svg_page.h"
 #include "svg_extract.h"
 
 #include <gumbo.h>

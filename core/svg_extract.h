@@ -1,16 +1,34 @@
-// The ways extract_svg takes a page apart, reachable one by one for the pipeline benchmark and the tests: the
-// parse and the serialisation (apart, so that each can be timed), and the direct path for plain pages.
-// Internal to the core.
+// Extraction of the svg elements of a code page: a lenient HTML parse and our own serialiser, or a direct path for
+// pages in the plain shape the code-page maker writes. Pure functions of the page bytes, safe from any thread.
 #pragma once
 
 #include <cstddef>
-#include <optional>
+#include <string>
 #include <string_view>
-
-#include "code_pipeline.h"
 
 struct GumboInternalOutput;
 
+namespace tape {
+
+struct SvgExtract {
+  std::string markup;         // every svg element in document order, each followed by a line feed
+  std::size_t svg_count = 0;  // how many svg elements were found
+};
+
+// Extraction from the page's bytes: UTF-8 check, CR LF and lone CR to LF, lenient HTML parse, text elements
+// removed, svg elements serialised with attributes in the form name="value". Throws GeneralFailure naming the
+// offending byte and its position when the bytes are not valid UTF-8.
+[[nodiscard]] SvgExtract extract_svg(std::string_view page_bytes);
+
+// extract_svg for a page that must hold exactly one drawing: the svg elements are counted first, and a page with
+// any other count comes back with that count and no markup. Nested svg elements are each written again inside
+// every svg around them, so building the markup of such a page could take time and memory growing with the square
+// of the page.
+[[nodiscard]] SvgExtract extract_single_svg(std::string_view page_bytes);
+
+}  // namespace tape
+
+// The parse and the serialisation apart, so that the pipeline benchmark and the tests can reach each one.
 namespace tape::detail {
 
 // The element tree of a lenient HTML parse. Its memory belongs to the calling thread's parse arena, so a
@@ -33,11 +51,5 @@ class ParsedHtml {
   GumboInternalOutput* output_ = nullptr;
   std::size_t html_size_ = 0;
 };
-
-// The extraction of a page in the plain shape the code-page maker writes (plain head tags, one svg holding
-// self-closing shapes with plain attributes and text captions, closing tags), written straight from the
-// source; nullopt for any page outside that shape. What it returns equals ParsedHtml(html).svg_elements().
-// REQUIRES: as for ParsedHtml.
-[[nodiscard]] std::optional<SvgExtract> extract_simple_page(std::string_view html);
 
 }  // namespace tape::detail

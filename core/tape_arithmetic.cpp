@@ -33,6 +33,31 @@ std::int64_t label_base(double metres) {
 
 std::int64_t row_length(std::int64_t code_count) { return code_count * (code_count - 1) / 2; }
 
+std::int64_t codebook_size_for_end(double book_end) {
+  const std::int64_t needed = 2 * column_index(book_end);
+  if (needed <= 2) return 2;
+  auto n = static_cast<std::int64_t>(std::ceil((1 + std::sqrt(1 + 4 * static_cast<double>(needed))) / 2));
+  // The double estimate is within a step or two of the answer; settle it in exact integers.
+  while (n * (n - 1) < needed) ++n;
+  while (n > 2 && (n - 1) * (n - 2) >= needed) --n;
+  return n;
+}
+
+std::vector<std::int32_t> distinct_codes(const CodeRows& rows) {
+  std::vector<std::int32_t> codes;
+  std::vector<bool> seen;
+  for (const auto* row : {&rows.row1, &rows.row2}) {
+    for (const std::int32_t code : *row) {
+      const auto index = static_cast<std::size_t>(code);
+      if (index >= seen.size()) seen.resize(index + 1);
+      if (seen[index]) continue;
+      seen[index] = true;
+      codes.push_back(code);
+    }
+  }
+  return codes;
+}
+
 CodeRows build_code_rows(std::int32_t code_count) { return code_rows_slice(code_count, 0, row_length(code_count)); }
 
 CodeRows code_rows_slice(std::int64_t code_count, std::int64_t first_column, std::int64_t count) {

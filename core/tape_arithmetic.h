@@ -36,6 +36,17 @@ struct CodeRows {
 // The two whole rows of a code book. REQUIRES: 2 <= code_count <= 65536 (larger books do not fit in memory).
 [[nodiscard]] CodeRows build_code_rows(std::int32_t code_count);
 
+// Size of the one code book every new tape is cut from.
+inline constexpr std::int32_t NEW_TAPE_BOOK_SIZE = 700;
+
+// Smallest code book n >= 2 whose rows hold the column of `book_end` (in metres): 20 m -> 46, 4800 m -> 694.
+// Throws GeneralFailure when book_end has no column (not finite, or beyond the arithmetic's range).
+[[nodiscard]] std::int64_t codebook_size_for_end(double book_end);
+
+// The codes the rows show, each once, in the order a generation first reads them: row 1 column by column, then
+// row 2.
+[[nodiscard]] std::vector<std::int32_t> distinct_codes(const CodeRows& rows);
+
 // Columns [first_column, first_column + count) of the rows of a code book, without building the whole rows.
 // REQUIRES: code_count >= 2, first_column >= 0, first_column + count <= row_length(code_count).
 [[nodiscard]] CodeRows code_rows_slice(std::int64_t code_count, std::int64_t first_column, std::int64_t count);

@@ -22,12 +22,6 @@ namespace tape::new_tape {
 
 namespace {
 
-struct Segment {
-  std::int64_t number;        // k, from 1
-  std::int64_t first_column;  // columns [first_column, end_column) of the 700-code book's rows
-  std::int64_t end_column;
-};
-
 // What the segments share besides the rows: each code's page path, made once, and the page memo.
 struct PageSource {
   std::vector<std::filesystem::path> page_of;  // by code number
@@ -58,21 +52,18 @@ void process_segment(const Segment& segment, const CodeRows& rows, const std::fi
 
 void generate(const std::filesystem::path& output, const TapeRange& request, const std::filesystem::path& code_folder,
               const std::stop_token& stop) {
-  const CodeRows rows = build_code_rows(n);
+  const CodeRows rows = build_code_rows(NEW_TAPE_BOOK_SIZE);
   const std::int64_t start_column = column_index(request.start);
-  const std::int64_t end_column = std::min<std::int64_t>(column_index(request.end), row_length(n));
+  const std::int64_t end_column = std::min<std::int64_t>(column_index(request.end), row_length(NEW_TAPE_BOOK_SIZE));
   if (start_column < 0 || end_column <= start_column) throw GeneralFailure("所选区间没有可生成的码带内容");
-  std::vector<Segment> segments;
-  for (std::int64_t first = start_column, k = 1; first < end_column; first += SEGMENT_COLUMNS, ++k) {
-    segments.push_back({k, first, std::min(first + SEGMENT_COLUMNS, end_column)});
-  }
+  const std::vector<Segment> segments = split_segments(start_column, end_column);
 
   const auto started = std::chrono::steady_clock::now();
   log_line("开始处理,请稍等...");
 
   PageSource pages;
-  pages.page_of.resize(static_cast<std::size_t>(n) + 1);
-  for (std::int32_t code = 1; code <= n; ++code) pages.page_of[code] = code_page_path(code_folder, code);
+  pages.page_of.resize(static_cast<std::size_t>(NEW_TAPE_BOOK_SIZE) + 1);
+  for (std::int32_t code = 1; code <= NEW_TAPE_BOOK_SIZE; ++code) pages.page_of[code] = code_page_path(code_folder, code);
 
   WorkerPool pool(pool_workers(std::thread::hardware_concurrency(), 2));
   std::vector<std::future<void>> tasks;
@@ -104,6 +95,14 @@ void generate(const std::filesystem::path& output, const TapeRange& request, con
 }
 
 }  // namespace
+
+std::vector<Segment> split_segments(std::int64_t start_column, std::int64_t end_column) {
+  std::vector<Segment> segments;
+  for (std::int64_t first = start_column, k = 1; first < end_column; first += SEGMENT_COLUMNS, ++k) {
+    segments.push_back({k, first, std::min(first + SEGMENT_COLUMNS, end_column)});
+  }
+  return segments;
+}
 
 std::filesystem::path segment_path(const std::filesystem::path& output, std::int64_t segment) {
   if (segment == 1) return output;

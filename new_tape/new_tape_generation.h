@@ -6,13 +6,24 @@
 #include <cstdint>
 #include <filesystem>
 #include <stop_token>
+#include <vector>
 
 #include "tape_range.h"
 
 namespace tape::new_tape {
 
-inline constexpr std::int32_t n = 700;
 inline constexpr std::int64_t SEGMENT_COLUMNS = 5000;
+
+// One document's share of a new tape: columns [first_column, end_column) of the 700-code book's rows.
+struct Segment {
+  std::int64_t number;  // k, from 1
+  std::int64_t first_column;
+  std::int64_t end_column;
+};
+
+// Columns [start_column, end_column) cut into segments of SEGMENT_COLUMNS, the last one shorter; none when the
+// range is empty.
+[[nodiscard]] std::vector<Segment> split_segments(std::int64_t start_column, std::int64_t end_column);
 
 // Where segment k's document goes: segment 1 to `output`, segment k >= 2 beside it with "_part" + k before
 // ".html" ("0.0_800.0.html", "0.0_800.0_part2.html").

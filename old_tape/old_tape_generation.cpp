@@ -28,12 +28,12 @@ void throw_if_stopped(const std::stop_token& stop) {
 
 // Prepares every needed drawing on a pool. Waits in submission order; at the first failure the tasks not yet
 // started are dropped, the running ones awaited, and that failure thrown.
-void preload(const std::vector<std::int64_t>& codes, const std::filesystem::path& code_folder,
+void preload(const std::vector<std::int32_t>& codes, const std::filesystem::path& code_folder,
              const std::stop_token& stop) {
   WorkerPool pool(pool_workers(std::thread::hardware_concurrency(), 1));
   std::vector<std::future<void>> tasks;
   tasks.reserve(codes.size());
-  for (const std::int64_t code : codes) {
+  for (const std::int32_t code : codes) {
     tasks.push_back(pool.submit([&code_folder, code, &stop] {
       throw_if_stopped(stop);
       (void)get_processed_svg(code_folder, code);
@@ -70,19 +70,10 @@ void generate(const std::filesystem::path& output, const TapeRange& request, con
   const auto started = std::chrono::steady_clock::now();
   log_line("开始处理,请稍等...");
 
-  std::vector<char> is_needed(static_cast<std::size_t>(n) + 1, 0);
-  std::vector<std::int64_t> needed;
-  for (const auto* list : {&lists.row1, &lists.row2}) {
-    for (const std::int32_t code : *list) {
-      if (!is_needed[code]) {
-        is_needed[code] = 1;
-        needed.push_back(code);
-      }
-    }
-  }
+  const std::vector<std::int32_t> needed = distinct_codes(lists);
   preload(needed, code_folder, stop);
   std::vector<std::shared_ptr<const std::string>> drawing_of(static_cast<std::size_t>(n) + 1);
-  for (const std::int64_t code : needed) drawing_of[code] = get_processed_svg(code_folder, code);
+  for (const std::int32_t code : needed) drawing_of[code] = get_processed_svg(code_folder, code);
 
   write_tape_document(output, DocumentLayout{length, request.start, 1, TickRule::old_tape},
                       [&](DocumentSink& sink) {
@@ -101,16 +92,6 @@ void generate(const std::filesystem::path& output, const TapeRange& request, con
 }
 
 }  // namespace
-
-std::int64_t codebook_size_for_end(double book_end) {
-  const std::int64_t needed = 2 * column_index(book_end);
-  if (needed <= 2) return 2;
-  auto n = static_cast<std::int64_t>(std::ceil((1 + std::sqrt(1 + 4 * static_cast<double>(needed))) / 2));
-  // The double estimate is within a step or two of the answer; settle it in exact integers.
-  while (n * (n - 1) < needed) ++n;
-  while (n > 2 && (n - 1) * (n - 2) >= needed) --n;
-  return n;
-}
 
 std::shared_ptr<const std::string> DrawingCache::find(const std::filesystem::path& code_folder,
                                                       std::int64_t code) const {

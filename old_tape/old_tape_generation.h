@@ -15,10 +15,6 @@
 
 namespace tape::old_tape {
 
-// Smallest code book n >= 2 whose rows hold the column of `book_end` (in metres): 20 m -> 46, 4800 m -> 694.
-// Throws GeneralFailure when book_end has no column (not finite, or beyond the arithmetic's range).
-[[nodiscard]] std::int64_t codebook_size_for_end(double book_end);
-
 // Processed drawings by code folder and code number, for the life of the process: never evicted, never refreshed
 // (a page changed on disk keeps its first drawing until restart). Each lookup and each store holds the lock only
 // for itself, so two threads may process the same code at once; the later store replaces an identical drawing.

@@ -10,9 +10,7 @@
 #include <string_view>
 
 #include "failures.h"
-#include "new_tape_generation.h"
 #include "number_text.h"
-#include "old_tape_generation.h"
 #include "tape_arithmetic.h"
 #include "tape_reading.h"
 
@@ -58,7 +56,7 @@ std::int64_t book_size_for(std::string_view metres_text) {
   if (!(metres > 0)) throw UsageError{"--book-end needs a tape end above 0 m"};
   std::int64_t size = 0;
   try {
-    size = tape::old_tape::codebook_size_for_end(metres);
+    size = tape::codebook_size_for_end(metres);
   } catch (const tape::GeneralFailure&) {
     throw UsageError{"--book-end " + std::string(metres_text) + " is beyond any tape"};
   }
@@ -79,7 +77,7 @@ std::optional<Options> parse_arguments(int argc, char** argv) {
     if (arg == "--new" || arg == "--book-end") {
       if (options.book_size != 0) throw UsageError{"give one of --new and --book-end, once"};
       if (arg == "--new") {
-        options.book_size = tape::new_tape::n;
+        options.book_size = tape::NEW_TAPE_BOOK_SIZE;
       } else {
         if (i + 1 >= argc) throw UsageError{"--book-end needs a value"};
         options.book_size = book_size_for(argv[++i]);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "code_pipeline.h"
+#include "simple_svg_page.h"
 #include "svg_extract.h"
 
 namespace tape::detail {

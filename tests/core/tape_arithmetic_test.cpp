@@ -112,5 +112,33 @@ TEST(CodeRows, SliceOfAHugeBookFollowsThePairSequence) {
   }
 }
 
+TEST(CodebookSize, IsTheSmallestBookWhoseRowsReachTheEnd) {
+  const struct {
+    double end;
+    std::int64_t size;
+  } cases[] = {{0, 2},   {0.02, 2},   {0.04, 3},    {1, 11},      {10, 33},
+               {20, 46}, {100, 101},  {1000, 317},  {4800, 694},  {-5, 2}};
+  for (const auto& c : cases) EXPECT_EQ(codebook_size_for_end(c.end), c.size) << c.end;
+  for (const double end : {0.06, 0.5, 7.77, 123.45, 99999.99, 1e9, 2e16}) {
+    const std::int64_t n = codebook_size_for_end(end);
+    const std::int64_t columns = column_index(end);
+    EXPECT_GE(row_length(n), columns) << end;
+    EXPECT_LT(row_length(n - 1), columns) << end;
+  }
+}
+
+TEST(CodebookSize, RefusesEndsWithoutAColumn) {
+  for (const double end : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1e17}) {
+    EXPECT_THROW((void)codebook_size_for_end(end), GeneralFailure) << end;
+  }
+}
+
+TEST(DistinctCodes, FollowTheOrderOfFirstReading) {
+  // Book 4: row 1 is 1 2 1 3 1 4, row 2 is 2 3 2 4 3 4.
+  EXPECT_EQ(distinct_codes(build_code_rows(4)), (std::vector<std::int32_t>{1, 2, 3, 4}));
+  EXPECT_EQ(distinct_codes(code_rows_slice(4, 3, 2)), (std::vector<std::int32_t>{3, 1, 4}));
+  EXPECT_TRUE(distinct_codes(CodeRows{}).empty());
+}
+
 }  // namespace
 }  // namespace tape

@@ -53,8 +53,8 @@ class OverlapTest : public testing::Test {
  protected:
   OverlapTest()
       : codes_("overlap_codes"), pristine_("overlap_pristine"), out_("overlap_out"), ref_("overlap_ref") {
-    write_code_pages(codes_.path(), 1, new_tape::n);
-    write_code_pages(pristine_.path(), 1, new_tape::n);
+    write_code_pages(codes_.path(), 1, NEW_TAPE_BOOK_SIZE);
+    write_code_pages(pristine_.path(), 1, NEW_TAPE_BOOK_SIZE);
   }
   ~OverlapTest() override { testing::internal::GetCapturedStdout(); }
 
@@ -169,7 +169,7 @@ TEST_F(OverlapTest, StoppingOneGenerationSparesTheOtherSharingTheCache) {
 TEST_F(OverlapTest, ClosedWindowStopsAnOldTapeGenerationBeforeItWrites) {
   const Job job{Kind::old_tape, {0, 1, 1}, "closed.html"};
   const std::size_t workers = pool_workers(std::thread::hardware_concurrency(), 1);
-  const CodeRows rows = code_rows_slice(old_tape::codebook_size_for_end(1), 0, column_index(1));
+  const CodeRows rows = code_rows_slice(codebook_size_for_end(1), 0, column_index(1));
   std::vector<std::int64_t> first_reads;
   for (const std::int32_t code : rows.row1) {
     if (first_reads.size() < workers &&
@@ -203,7 +203,7 @@ TEST_F(OverlapTest, ClosedWindowStopsAnOldTapeGenerationBeforeItWrites) {
 // one held at its first page finishes and keeps its whole document, and no document is left half written.
 TEST_F(OverlapTest, ClosedWindowLetsRunningNewTapeSegmentsFinish) {
   const Job job{Kind::new_tape, {0, 500, 500}, "closed.html", 5};
-  const std::int64_t first_code = code_rows_slice(new_tape::n, 0, 1).row1[0];
+  const std::int64_t first_code = code_rows_slice(NEW_TAPE_BOOK_SIZE, 0, 1).row1[0];
   PageGate gate(codes_.path() / ("im" + std::to_string(first_code) + ".html"));
   bool was_stopped = false;
   {

@@ -24,27 +24,6 @@ using testing_support::TempFolder;
 using testing_support::write_code_pages;
 using testing_support::write_page;
 
-TEST(CodebookSize, IsTheSmallestBookWhoseRowsReachTheEnd) {
-  const struct {
-    double end;
-    std::int64_t size;
-  } cases[] = {{0, 2},   {0.02, 2},   {0.04, 3},    {1, 11},      {10, 33},
-               {20, 46}, {100, 101},  {1000, 317},  {4800, 694},  {-5, 2}};
-  for (const auto& c : cases) EXPECT_EQ(codebook_size_for_end(c.end), c.size) << c.end;
-  for (const double end : {0.06, 0.5, 7.77, 123.45, 99999.99, 1e9, 2e16}) {
-    const std::int64_t n = codebook_size_for_end(end);
-    const std::int64_t columns = column_index(end);
-    EXPECT_GE(row_length(n), columns) << end;
-    EXPECT_LT(row_length(n - 1), columns) << end;
-  }
-}
-
-TEST(CodebookSize, RefusesEndsWithoutAColumn) {
-  for (const double end : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1e17}) {
-    EXPECT_THROW((void)codebook_size_for_end(end), GeneralFailure) << end;
-  }
-}
-
 class OldTapeGenerationTest : public testing::Test {
  protected:
   OldTapeGenerationTest() : codes_("old_tape_codes"), out_("old_tape_out") { write_code_pages(codes_.path(), 1, 50); }

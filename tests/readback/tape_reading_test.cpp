@@ -11,7 +11,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "old_tape_generation.h"
 #include "tape_arithmetic.h"
 
 namespace {
@@ -34,12 +33,12 @@ TEST(CodeBookNeighbours, OneColumnRepeatsTwoNeighboursNever) {
     std::int64_t codes;
   };
   const std::vector<Book> books = {
-      {"old tape to 0.06 m", tape::old_tape::codebook_size_for_end(0.06)},
-      {"old tape to 2 m", tape::old_tape::codebook_size_for_end(2)},
-      {"old tape to 20 m", tape::old_tape::codebook_size_for_end(20)},
-      {"old tape to 100 m", tape::old_tape::codebook_size_for_end(100)},
-      {"old tape to 1000 m", tape::old_tape::codebook_size_for_end(1000)},
-      {"old tape to 4800 m", tape::old_tape::codebook_size_for_end(4800)},
+      {"old tape to 0.06 m", tape::codebook_size_for_end(0.06)},
+      {"old tape to 2 m", tape::codebook_size_for_end(2)},
+      {"old tape to 20 m", tape::codebook_size_for_end(20)},
+      {"old tape to 100 m", tape::codebook_size_for_end(100)},
+      {"old tape to 1000 m", tape::codebook_size_for_end(1000)},
+      {"old tape to 4800 m", tape::codebook_size_for_end(4800)},
       {"new tape", 700},
       {"largest printable book", 999},
   };

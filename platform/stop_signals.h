@@ -4,10 +4,10 @@
 
 #include <stop_token>
 
-namespace tape::cli {
+namespace tape {
 
 // From now on the first interrupt (SIGINT, SIGTERM, SIGHUP; Ctrl-C or Ctrl-Break on Windows) requests a stop on
 // `source`; a second one ends the process at once. Call once, before starting other threads.
 void stop_on_interrupt(std::stop_source source);
 
-}  // namespace tape::cli
+}  // namespace tape

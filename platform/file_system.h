@@ -1,4 +1,5 @@
-// Whole-file reading and existence tests, the file-system calls shared by the generations.
+// Whole-file reading, existence tests, folder creation and the UTF-8 text of paths: the file-system calls shared by
+// the generations.
 #pragma once
 
 #include <filesystem>
@@ -13,6 +14,10 @@ namespace tape {
 // True when any file-system entry stands at the path. An entry that cannot be examined (a dangling link, a denied
 // status query) counts as absent. Never throws.
 [[nodiscard]] bool entry_exists(const std::filesystem::path& path) noexcept;
+
+// Creates the folder with any missing parents; an existing folder is fine. Throws GeneralFailure with the platform's
+// message followed by ": " and the path when that fails.
+void create_folders(const std::filesystem::path& folder);
 
 // The path as UTF-8 text, for messages and progress lines.
 [[nodiscard]] std::string path_text(const std::filesystem::path& path);

@@ -95,6 +95,12 @@ bool entry_exists(const std::filesystem::path& path) noexcept {
   return std::filesystem::exists(std::filesystem::status(path, error));
 }
 
+void create_folders(const std::filesystem::path& folder) {
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error) throw GeneralFailure(error.message() + ": " + path_text(folder));
+}
+
 std::string path_text(const std::filesystem::path& path) {
   const std::u8string text = path.u8string();
   return std::string(text.begin(), text.end());

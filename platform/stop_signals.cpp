@@ -1,4 +1,4 @@
-#include "interrupt.h"
+#include "stop_signals.h"
 
 #include <cstdlib>
 #include <thread>
@@ -10,7 +10,7 @@
 #include <pthread.h>
 #endif
 
-namespace tape::cli {
+namespace tape {
 
 #ifdef _WIN32
 
@@ -52,4 +52,4 @@ void stop_on_interrupt(std::stop_source source) {
 
 #endif
 
-}  // namespace tape::cli
+}  // namespace tape

@@ -1,0 +1,34 @@
+#include "executable_path.h"
+
+#include <string>
+#include <system_error>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+#include "failures.h"
+
+namespace tape {
+
+std::filesystem::path executable_path() {
+#ifdef _WIN32
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (length == 0) throw GeneralFailure("无法确定程序所在的文件夹");
+    if (length < buffer.size()) {
+      buffer.resize(length);
+      return std::filesystem::path(buffer);
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+#else
+  std::error_code error;
+  std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) throw GeneralFailure("无法确定程序所在的文件夹: " + error.message());
+  return executable;
+#endif
+}
+
+}  // namespace tape
