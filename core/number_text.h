@@ -1,7 +1,8 @@
-// How numbers become text in documents, file names, entry fields and messages, and how typed metres become
-// numbers. Pure functions, safe from any thread.
+// How numbers become text in documents, file names, entry fields and messages. Pure functions, safe from any
+// thread.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,13 +22,11 @@ void append_fixed_text(std::string& out, double x, int decimals);
 // Metres as written in file names, labels and messages: fixed text with one decimal.
 [[nodiscard]] std::string _format_m(double metres);
 
-// Characters after the "." of shortest_text(x), an exponent part included; 0 when there is no ".".
-[[nodiscard]] int _decimal_places(double x);
+// Characters after the "." of shortest_text(x), an exponent part included; nullopt when there is no "." (exponent
+// forms with a single digit such as "1e-05", infinities, NaN).
+[[nodiscard]] std::optional<int> digits_after_point(double x);
 
-// Reads typed metres: surrounding Unicode white space is ignored; then an optional sign and either
-// inf/infinity/nan in any letter case, or a decimal number with an optional exponent, where digits of any script
-// count and a single underscore may stand between two digits. Overflow gives an infinity of the sign, underflow
-// zero. Anything else (the empty text, invalid UTF-8 included) throws InvalidInput naming the rejected text.
-[[nodiscard]] double parse_metres(std::string_view text);
+// digits_after_point(x), or 0 when there is no ".".
+[[nodiscard]] int _decimal_places(double x);
 
 }  // namespace tape

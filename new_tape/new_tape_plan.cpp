@@ -1,6 +1,7 @@
 #include "new_tape_plan.h"
 
 #include "file_system.h"
+#include "metres_parsing.h"
 #include "number_text.h"
 
 namespace tape::new_tape {
@@ -8,10 +9,9 @@ namespace tape::new_tape {
 namespace {
 
 void check_decimals(double value, std::string_view label) {
-  const std::string text = shortest_text(value);
-  const std::size_t point = text.find('.');
-  if (point == std::string::npos) throw GeneralFailure("无法确定" + std::string(label) + "的小数位数: " + text);
-  if (text.size() - point - 1 > 2) throw InvalidInput("最多保留小数点后两位，请重新输入！");
+  const std::optional<int> decimals = digits_after_point(value);
+  if (!decimals) throw GeneralFailure("无法确定" + std::string(label) + "的小数位数: " + shortest_text(value));
+  if (*decimals > 2) throw InvalidInput("最多保留小数点后两位，请重新输入！");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "failures.h"
+#include "metres_parsing.h"
 #include "number_text.h"
 
 namespace tape::old_tape {

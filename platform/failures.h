@@ -3,6 +3,7 @@
 #pragma once
 
 #include <stdexcept>
+#include <string>
 
 namespace tape {
 
@@ -15,7 +16,17 @@ class InvalidInput : public std::runtime_error {
 // Everything else: files, folders, generation.
 class GeneralFailure : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  // What the failure is about, where that changes how it is shown: some screens show the folder checks' texts
+  // on their own, without a prefix.
+  enum class Subject { other, missing_folder };
+
+  explicit GeneralFailure(const std::string& message, Subject subject = Subject::other)
+      : std::runtime_error(message), subject_(subject) {}
+
+  [[nodiscard]] Subject subject() const noexcept { return subject_; }
+
+ private:
+  Subject subject_;
 };
 
 // Raised inside a generation when the window that asked for it closes: the generation stops early and writes no

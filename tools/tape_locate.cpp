@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "failures.h"
+#include "metres_parsing.h"
 #include "number_text.h"
 #include "tape_arithmetic.h"
 #include "tape_reading.h"

@@ -1,3 +1,4 @@
+#include "metres_parsing.h"
 #include "number_text.h"
 
 #include <gtest/gtest.h>

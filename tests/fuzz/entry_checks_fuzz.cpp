@@ -13,6 +13,7 @@
 #include "failures.h"
 #include "fuzz_support.h"
 #include "new_tape_plan.h"
+#include "metres_parsing.h"
 #include "number_text.h"
 #include "old_tape_range.h"
 

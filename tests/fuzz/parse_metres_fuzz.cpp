@@ -12,6 +12,7 @@
 
 #include "failures.h"
 #include "fuzz_support.h"
+#include "metres_parsing.h"
 #include "number_text.h"
 
 namespace {
