@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app_folders.h"
+#include "failure_text.h"
 #include "stop_signals.h"
 #include "tapegen.h"
 
@@ -12,8 +13,9 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   try {
     return tape::cli::run_tapegen(args, tape::get_app_dir(), std::cout, std::cerr, stop.get_token());
-  } catch (const std::exception& e) {
-    std::cerr << "发生错误: " << e.what() << '\n';
-    return tape::cli::EXIT_FAILURE_GENERAL;
+  } catch (...) {
+    const tape::ShownFailure failure = tape::shown_failure(tape::FailureScene::other, std::current_exception());
+    std::cerr << failure.text << '\n';
+    return failure.exit_status;
   }
 }

@@ -1,15 +1,16 @@
 #include "tapegen.h"
 
+#include <CLI/CLI.hpp>
+#include <memory>
 #include <optional>
+#include <stdexcept>
 
 #include "app_folders.h"
+#include "failure_text.h"
 #include "failures.h"
 #include "file_system.h"
-#include "new_tape_generation.h"
-#include "new_tape_plan.h"
-#include "old_tape_generation.h"
-#include "old_tape_plan.h"
-#include "old_tape_range.h"
+#include "new_tape_entry.h"
+#include "old_tape_entry.h"
 
 namespace tape::cli {
 
@@ -28,35 +29,43 @@ class UsageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Metres are handed on exactly as typed, whatever they look like ("-1", "-inf", "-.5"): the entry checks refuse
+// them as the windows do. The parser therefore keeps every word that is not one of its options as an extra, in
+// order, and the values are taken from there.
 CommandLine parse_command_line(const std::vector<std::string>& args) {
   CommandLine line;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--help" || arg == "-h") {
-      line.help = true;
-    } else if (arg == "--codes" || arg == "--out") {
-      if (i + 1 >= args.size()) throw UsageError(arg + " needs a folder");
-      auto& target = arg == "--codes" ? line.codes : line.out;
-      if (target) throw UsageError(arg + " given twice");
-      target = path_from_utf8(args[++i]);
-    } else if (arg.starts_with("--codes=") || arg.starts_with("--out=")) {
-      const std::size_t equals = arg.find('=');
-      auto& target = arg.starts_with("--codes=") ? line.codes : line.out;
-      if (target) throw UsageError(arg.substr(0, equals) + " given twice");
-      target = path_from_utf8(arg.substr(equals + 1));
-    } else if (arg.starts_with("--")) {
-      throw UsageError("unknown option " + arg);
-    } else if (line.command.empty()) {
-      line.command = arg;
-    } else {
-      line.values.push_back(arg);  // texts such as "-1" are values: the checks refuse them as the window does
-    }
+  CLI::App app{"tapegen"};
+  app.set_help_flag();
+  app.add_flag("-h,--help", line.help);
+  std::string codes, out;
+  CLI::Option* codes_option = app.add_option("--codes", codes);
+  CLI::Option* out_option = app.add_option("--out", out);
+  for (const char* command : {"old", "sub", "new"}) {
+    CLI::App* sub = app.add_subcommand(command);
+    sub->fallthrough();
+    sub->allow_extras();
+  }
+  app.require_subcommand(0, 1);
+  app.allow_extras();
+  // CLI11 takes the arguments last first.
+  std::vector<std::string> reversed(args.rbegin(), args.rend());
+  try {
+    app.parse(reversed);
+  } catch (const CLI::ParseError& e) {
+    throw UsageError(e.what());
   }
   if (line.help) return line;
-  const std::size_t wanted = line.command == "sub" ? 4 : 2;
-  if (line.command != "old" && line.command != "sub" && line.command != "new") {
-    throw UsageError(line.command.empty() ? "no command given" : "unknown command " + line.command);
+  if (*codes_option) line.codes = path_from_utf8(codes);
+  if (*out_option) line.out = path_from_utf8(out);
+  line.values = app.remaining();
+  for (const std::string& value : line.values) {
+    if (value.starts_with("--")) throw UsageError("unknown option " + value);
   }
+  if (app.get_subcommands().empty()) {
+    throw UsageError(line.values.empty() ? "no command given" : "unknown command " + line.values.front());
+  }
+  line.command = app.get_subcommands().front()->get_name();
+  const std::size_t wanted = line.command == "sub" ? 4 : 2;
   if (line.values.size() != wanted) {
     throw UsageError(line.command + " takes " + std::to_string(wanted) + " values, got " +
                      std::to_string(line.values.size()));
@@ -64,53 +73,24 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
   return line;
 }
 
-// Where a failure ends: the text the window would show, and the exit status.
-struct Outcome {
-  std::string shown;
-  int status;
+int report(std::ostream& err, const ShownFailure& failure) {
+  err << failure.text << '\n';
+  return failure.exit_status;
+}
+
+// The tape kind the command names, and its two entry texts. tapegen sub checks the parent values first, as the
+// window's switch to the sub-tape page does.
+struct Command {
+  std::shared_ptr<const TapeKind> kind;
+  std::string_view start;
+  std::string_view end;
 };
 
-int report(std::ostream& err, const Outcome& outcome) {
-  err << outcome.shown << '\n';
-  return outcome.status;
-}
-
-int run_old_or_sub(const CommandLine& line, const AppFolders& folders, std::ostream& err, std::stop_token stop) {
-  GenerationJob job;
-  try {
-    if (line.command == "old") {
-      job = old_tape::plan_parent_tape(line.values[0], line.values[1], folders);
-    } else {
-      double parent_start, parent_end;
-      try {
-        std::tie(parent_start, parent_end) = old_tape::_parse_range(line.values[0], line.values[1]);
-      } catch (const InvalidInput& e) {
-        return report(err, {std::string("请先输入有效的母码带起点和终点: ") + e.what(), EXIT_INVALID_INPUT});
-      }
-      job = old_tape::plan_sub_tape(line.values[2], line.values[3], parent_start, parent_end, folders);
-    }
-  } catch (const InvalidInput& e) {
-    return report(err, {std::string("输入的码带长度无效: ") + e.what(), EXIT_INVALID_INPUT});
-  } catch (const std::exception& e) {
-    return report(err, {std::string("发生错误: ") + e.what(), EXIT_FAILURE_GENERAL});
-  }
-  old_tape::create_html_with_qrcodes(job.output_file, job.request, folders.code_folder, stop);
-  return EXIT_OK;
-}
-
-int run_new(const CommandLine& line, const AppFolders& folders, std::ostream& err, std::stop_token stop) {
-  GenerationJob job;
-  try {
-    job = new_tape::plan_new_tape(line.values[0], line.values[1], folders);
-  } catch (const InvalidInput& e) {
-    return report(err, {std::string("输入的码带长度无效: ") + e.what(), EXIT_INVALID_INPUT});
-  } catch (const new_tape::FolderMissing& e) {
-    return report(err, {e.what(), EXIT_FAILURE_GENERAL});
-  } catch (const std::exception& e) {
-    return report(err, {std::string("发生错误: ") + e.what(), EXIT_FAILURE_GENERAL});
-  }
-  new_tape::create_html_with_qrcodes(job.output_file, job.request, folders.code_folder, stop);
-  return EXIT_OK;
+Command command_of(const CommandLine& line) {
+  if (line.command == "old") return {std::make_shared<old_tape::ParentTape>(), line.values[0], line.values[1]};
+  if (line.command == "new") return {std::make_shared<new_tape::NewTape>(), line.values[0], line.values[1]};
+  const auto [parent_start, parent_end] = old_tape::_parse_range(line.values[0], line.values[1]);
+  return {std::make_shared<old_tape::SubTape>(parent_start, parent_end), line.values[2], line.values[3]};
 }
 
 }  // namespace
@@ -157,14 +137,25 @@ int run_tapegen(const std::vector<std::string>& args, const std::filesystem::pat
   AppFolders folders = folders_beside(app_dir);
   if (line.codes) folders.code_folder = *line.codes;
   if (line.out) folders.output_folder = *line.out;
+
+  Command command;
   try {
-    return line.command == "new" ? run_new(line, folders, err, stop) : run_old_or_sub(line, folders, err, stop);
-  } catch (const GenerationStopped&) {
-    err << "tapegen: 已中断，未完成的码带文件没有写入\n";
-    return EXIT_STOPPED;
-  } catch (const std::exception& e) {
-    return report(err, {std::string("生成码带时发生错误: ") + e.what(), EXIT_FAILURE_GENERAL});
+    command = command_of(line);
+  } catch (...) {
+    return report(err, shown_failure(FailureScene::parent_entries, std::current_exception()));
   }
+  GenerationJob job;
+  try {
+    job = command.kind->plan(command.start, command.end, folders);
+  } catch (...) {
+    return report(err, shown_failure(command.kind->entry_scene(), std::current_exception()));
+  }
+  try {
+    command.kind->generate(job, std::move(stop));
+  } catch (...) {
+    return report(err, shown_failure(FailureScene::generation, std::current_exception()));
+  }
+  return EXIT_OK;
 }
 
 }  // namespace tape::cli

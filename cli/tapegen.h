@@ -10,11 +10,6 @@
 
 namespace tape::cli {
 
-inline constexpr int EXIT_OK = 0;
-inline constexpr int EXIT_FAILURE_GENERAL = 1;
-inline constexpr int EXIT_INVALID_INPUT = 2;  // also for a command line that cannot be understood
-inline constexpr int EXIT_STOPPED = 130;
-
 [[nodiscard]] std::string usage_text();
 
 // Runs one command (`args` without the program name). Progress lines go to standard output; help goes to `out`;

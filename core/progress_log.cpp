@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "failure_text.h"
 #include "failures.h"
 
 namespace tape {
@@ -12,7 +13,7 @@ void log_generation_failure(const std::function<void()>& generation) {
   } catch (const GenerationStopped&) {
     throw;
   } catch (const std::exception& e) {
-    log_line(std::string("生成码带时发生错误: ") + e.what());
+    log_line(generation_failure_line(e));
     throw;
   }
 }

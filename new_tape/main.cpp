@@ -3,8 +3,8 @@
 #include <memory>
 #include <utility>
 
+#include "generator_program.h"
 #include "new_tape_window.h"
-#include "window_support.h"
 
 int main(int argc, char* argv[]) {
   return tape::run_generator_program(argc, argv, [](tape::AppFolders folders) {

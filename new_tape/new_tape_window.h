@@ -2,11 +2,8 @@
 // Generate button that hands the tape to the runner. UI thread only.
 #pragma once
 
-#include "app_folders.h"
-#include "window_support.h"
+#include "generator_window.h"
 
-class QLabel;
-class QLineEdit;
 class QPushButton;
 
 namespace tape::new_tape {
@@ -24,12 +21,6 @@ class NewTapeWindow : public GeneratorWindow {
   void on_generate();
 
  private:
-  const AppFolders folders_;
-
-  QLabel* label_start_;
-  QLineEdit* entry_start_;
-  QLabel* label_end_;
-  QLineEdit* entry_end_;
   QPushButton* btn_generate_;
 };
 

@@ -3,25 +3,22 @@
 // only.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <utility>
 
-#include "app_folders.h"
-#include "generation_job.h"
-#include "window_support.h"
+#include "generator_window.h"
 
 class QLabel;
-class QLineEdit;
 class QPushButton;
 
 namespace tape::old_tape {
 
+class SubTape;
+
 inline constexpr char WINDOW_TITLE[] = "旧码带生成器";
-inline constexpr char PARENT_START_TEXT[] = "请输入码带起点(m):";
-inline constexpr char PARENT_END_TEXT[] = "请输入码带终点(m):";
 inline constexpr char SUB_START_TEXT[] = "请输入子码带起点(m):";
 inline constexpr char SUB_END_TEXT[] = "请输入子码带终点(m):";
-inline constexpr char NO_PARENT_PREFIX[] = "请先输入有效的母码带起点和终点: ";
 
 class OldTapeWindow : public GeneratorWindow {
   Q_OBJECT
@@ -34,7 +31,7 @@ class OldTapeWindow : public GeneratorWindow {
 
   [[nodiscard]] Mode mode() const { return mode_; }
   // Set by show_sub_page; kept after returning to the parent page.
-  [[nodiscard]] const std::optional<std::pair<double, double>>& parent_range() const { return parent_range_; }
+  [[nodiscard]] std::optional<std::pair<double, double>> parent_range() const;
 
   // Generate: plans the parent tape or the sub-tape of the entries and starts it, or shows why not.
   void on_generate();
@@ -42,18 +39,12 @@ class OldTapeWindow : public GeneratorWindow {
   void show_sub_page();
   // Switches back, refilling the entries with the parent range.
   void show_parent_page();
-  // Hands a planned job to the runner. Throws std::system_error when no worker can be started.
-  void start_generate(const GenerationJob& job);
 
  private:
-  const AppFolders folders_;
   Mode mode_ = Mode::parent;
-  std::optional<std::pair<double, double>> parent_range_;
+  // The parent of the sub-tape page, once one was entered.
+  std::shared_ptr<const SubTape> sub_tape_;
 
-  QLabel* label_start_;
-  QLineEdit* entry_start_;
-  QLabel* label_end_;
-  QLineEdit* entry_end_;
   QLabel* parent_info_;
   QPushButton* btn_generate_;
   QPushButton* btn_sub_;

@@ -12,10 +12,10 @@
 
 #include "failures.h"
 #include "fuzz_support.h"
-#include "new_tape_plan.h"
+#include "new_tape_entry.h"
 #include "metres_parsing.h"
 #include "number_text.h"
-#include "old_tape_range.h"
+#include "old_tape_entry.h"
 
 namespace {
 
@@ -147,7 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (parent.range) {
     check_accepted(*parent.range, start_text, end_text);
     check(as_sub.range && *as_sub.range == *parent.range, "both label sets accept alike");
-    check_file_name(old_tape::parent_file_name(parent.range->first, parent.range->second),
+    check_file_name(tape::tape_file_name(parent.range->first, parent.range->second),
                     {parent.range->first, parent.range->second});
   } else {
     check(!as_sub.range, "both label sets refuse alike", parent.message);
@@ -164,7 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_accepted(*fresh.range, start_text, end_text);
     check(fresh.range->second <= new_tape::MAX_END_METRES, "a new tape ends by 4800 m");
     check(parent.range.has_value(), "what the new-tape window accepts, the old-tape window accepts");
-    check_file_name(new_tape::file_name(fresh.range->first, fresh.range->second),
+    check_file_name(tape::tape_file_name(fresh.range->first, fresh.range->second),
                     {fresh.range->first, fresh.range->second});
   } else if (parent.range) {
     // The old-tape window is stricter nowhere; the new one adds the 4800 m bound and wants a point in the
@@ -196,8 +196,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (inside.range) {
       check_file_name(old_tape::sub_file_name(ps, pe, ss, se), {ps, pe, ss, se});
     } else {
-      check(inside.invalid_input && inside.message == "子码带必须在母码带 " + old_tape::metres_text(ps) +
-                                                          "~" + old_tape::metres_text(pe) + " m 范围内",
+      check(inside.invalid_input && inside.message == "子码带必须在母码带 " + tape::shortest_text(ps) +
+                                                          "~" + tape::shortest_text(pe) + " m 范围内",
             "a sub-tape outside its parent names the parent range", inside.message);
     }
   }

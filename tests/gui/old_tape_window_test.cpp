@@ -18,7 +18,7 @@
 #include "failures.h"
 #include "file_system.h"
 #include "gui_support.h"
-#include "old_tape_range.h"
+#include "old_tape_entry.h"
 
 namespace tape::old_tape {
 namespace {

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "../support/code_folder.h"
+#include "failure_text.h"
 #include "failures.h"
-#include "new_tape_plan.h"
-#include "old_tape_plan.h"
-#include "old_tape_range.h"
+#include "new_tape_entry.h"
+#include "old_tape_entry.h"
 
 namespace tape {
 namespace {
@@ -22,19 +22,12 @@ constexpr char INVALID[] = "输入的码带长度无效: ";
 constexpr char GENERAL[] = "发生错误: ";
 constexpr char NO_PARENT[] = "请先输入有效的母码带起点和终点: ";
 
-std::string file_name_of(const GenerationJob& job) { return job.output_file.filename().string(); }
-
 // What a Generate click shows: the file name when the entries pass, else the error box text.
-template <typename Plan>
-std::string shown(Plan&& plan) {
+std::string shown(const TapeKind& kind, std::string_view start, std::string_view end, const AppFolders& folders) {
   try {
-    return file_name_of(plan());
-  } catch (const new_tape::FolderMissing& e) {
-    return e.what();
-  } catch (const InvalidInput& e) {
-    return INVALID + std::string(e.what());
-  } catch (const GeneralFailure& e) {
-    return GENERAL + std::string(e.what());
+    return kind.plan(start, end, folders).output_file.filename().string();
+  } catch (...) {
+    return shown_failure(kind.entry_scene(), std::current_exception()).text;
   }
 }
 
@@ -45,13 +38,13 @@ class BadInputTest : public testing::Test {
   }
 
   std::string old_parent(std::string_view start, std::string_view end) {
-    return shown([&] { return old_tape::plan_parent_tape(start, end, folders_); });
+    return shown(old_tape::ParentTape(), start, end, folders_);
   }
   std::string old_sub(std::string_view start, std::string_view end) {
-    return shown([&] { return old_tape::plan_sub_tape(start, end, 0, 20, folders_); });
+    return shown(old_tape::SubTape(0, 20), start, end, folders_);
   }
   std::string new_tape(std::string_view start, std::string_view end) {
-    return shown([&] { return new_tape::plan_new_tape(start, end, folders_); });
+    return shown(new_tape::NewTape(), start, end, folders_);
   }
 
   TempFolder app_;
@@ -162,8 +155,8 @@ TEST_F(BadInputTest, SubTapePageAndItsSwitchNameTheirOwnValues) {
     try {
       (void)old_tape::_parse_range(start, end);
       return std::string("switched");
-    } catch (const InvalidInput& e) {
-      return NO_PARENT + std::string(e.what());
+    } catch (...) {
+      return shown_failure(FailureScene::parent_entries, std::current_exception()).text;
     }
   };
   EXPECT_EQ(switch_shows("", "20"), std::string(NO_PARENT) + "不是有效的数字: ''");

@@ -20,10 +20,9 @@
 #include "code_pipeline.h"
 #include "failures.h"
 #include "fault_support.h"
+#include "new_tape_entry.h"
 #include "new_tape_generation.h"
-#include "new_tape_plan.h"
-#include "old_tape_generation.h"
-#include "old_tape_plan.h"
+#include "old_tape_entry.h"
 #include "tape_arithmetic.h"
 #include "worker_pool.h"
 
@@ -43,6 +42,12 @@ using testing_support::write_code_pages;
 enum class Kind { old_tape, new_tape };
 
 std::string kind_name(Kind kind) { return kind == Kind::old_tape ? "old tape" : "new tape"; }
+
+const TapeKind& tape_kind(Kind kind) {
+  static const old_tape::ParentTape old_tape;
+  static const new_tape::NewTape new_tape;
+  return kind == Kind::old_tape ? static_cast<const TapeKind&>(old_tape) : new_tape;
+}
 
 constexpr char EARLIER[] = "an earlier document";
 
@@ -68,16 +73,12 @@ class FaultTest : public testing::Test {
   }
 
   GenerationJob plan(Kind kind, std::string_view start, std::string_view end) {
-    return kind == Kind::old_tape ? old_tape::plan_parent_tape(start, end, folders_)
-                                  : new_tape::plan_new_tape(start, end, folders_);
+    return tape_kind(kind).plan(start, end, folders_);
   }
 
-  static void run(Kind kind, const GenerationJob& job, const fs::path& code_folder) {
-    if (kind == Kind::old_tape) {
-      old_tape::create_html_with_qrcodes(job.output_file, job.request, code_folder);
-    } else {
-      new_tape::create_html_with_qrcodes(job.output_file, job.request, code_folder);
-    }
+  static void run(Kind kind, GenerationJob job, const fs::path& code_folder) {
+    job.code_folder = code_folder;
+    tape_kind(kind).generate(job, {});
   }
 
   // Runs the generation on a worker with standard output captured; `meanwhile` runs on this thread at the

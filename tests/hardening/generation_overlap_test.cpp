@@ -17,7 +17,9 @@
 #include "../support/code_folder.h"
 #include "failures.h"
 #include "fault_support.h"
+#include "new_tape_entry.h"
 #include "new_tape_generation.h"
+#include "old_tape_entry.h"
 #include "old_tape_generation.h"
 #include "tape_arithmetic.h"
 #include "worker_pool.h"
@@ -42,11 +44,10 @@ struct Job {
 };
 
 void run(const Job& job, const fs::path& code_folder, const fs::path& out, std::stop_token stop = {}) {
-  if (job.kind == Kind::old_tape) {
-    old_tape::create_html_with_qrcodes(out / job.file_name, job.request, code_folder, stop);
-  } else {
-    new_tape::create_html_with_qrcodes(out / job.file_name, job.request, code_folder, stop);
-  }
+  static const old_tape::ParentTape old_tape;
+  static const new_tape::NewTape new_tape;
+  const TapeKind& kind = job.kind == Kind::old_tape ? static_cast<const TapeKind&>(old_tape) : new_tape;
+  kind.generate(GenerationJob{job.request, out / job.file_name, out, code_folder}, std::move(stop));
 }
 
 class OverlapTest : public testing::Test {

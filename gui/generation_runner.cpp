@@ -7,12 +7,13 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
-#include <optional>
+#include <exception>
 #include <string>
 
+#include "failure_text.h"
 #include "failures.h"
 #include "progress_log.h"
-#include "window_support.h"
+#include "widgets.h"
 
 namespace tape {
 
@@ -73,15 +74,13 @@ void GenerationRunner::work(std::stop_token stop, Worker& self, const Generation
   };
 
   try {
-    std::optional<std::string> failure;
+    std::exception_ptr failure;
     try {
       generation(stop);
     } catch (const GenerationStopped&) {
       return;
-    } catch (const std::exception& e) {
-      failure = e.what();
     } catch (...) {
-      failure = "未知错误";
+      failure = std::current_exception();
     }
     // A stop comes only from a window that is going away: there is nobody left to tell.
     if (stop.stop_requested()) return;
@@ -92,7 +91,7 @@ void GenerationRunner::work(std::stop_token stop, Worker& self, const Generation
     });
     if (!closed) return;
     if (failure) {
-      (void)show_box_and_wait(BoxKind::error, ERROR_TITLE, GENERATION_FAILED_PREFIX + *failure);
+      (void)show_box_and_wait(BoxKind::error, ERROR_TITLE, shown_failure(FailureScene::generation, failure).text);
       return;
     }
     QMetaObject::invokeMethod(
@@ -100,7 +99,7 @@ void GenerationRunner::work(std::stop_token stop, Worker& self, const Generation
     (void)show_box_and_wait(BoxKind::information, SUCCESS_TITLE, SUCCESS_TEXT);
   } catch (const std::exception& e) {
     // Nothing may leave a thread; what is left undone is at most a box.
-    log_line(std::string(GENERATION_FAILED_PREFIX) + e.what());
+    log_line(generation_failure_line(e));
   }
 }
 

@@ -23,7 +23,6 @@ namespace tape {
 
 inline constexpr char LOADING_TITLE[] = "生成码带";
 inline constexpr char LOADING_TEXT[] = "正在生成码带中，请稍等......";
-inline constexpr char GENERATION_FAILED_PREFIX[] = "生成码带时发生错误: ";
 inline constexpr char SUCCESS_TITLE[] = "成功";
 inline constexpr char SUCCESS_TEXT[] = "码带生成成功,文件已保存至程序目录下Vantrel文件夹";
 
@@ -45,7 +44,7 @@ class GenerationRunner {
   GenerationRunner& operator=(const GenerationRunner&) = delete;
 
   // Opens a loading window at once and returns; a new worker then runs `generation` and, unless stopped,
-  // closes the loading window and shows either the error box "错误" ("生成码带时发生错误: " + message) or,
+  // closes the loading window and shows either the error box "错误" (the failure as a generation shows it) or,
   // after queuing `on_finished(output_folder)`, the success box "成功". Each worker waits for its box to be
   // closed, never the UI thread, so runs may overlap freely. Throws std::system_error when no thread can be
   // started (the loading window is closed again).

@@ -1,7 +1,5 @@
-#include "window_support.h"
+#include "widgets.h"
 
-#include <QApplication>
-#include <QDesktopServices>
 #include <QFont>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,14 +7,9 @@
 #include <QPushButton>
 #include <QString>
 #include <QStyle>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <QWidgetItem>
-#include <exception>
-#include <utility>
 
-#include "file_system.h"
-#include "generation_runner.h"
 
 namespace tape {
 
@@ -87,6 +80,8 @@ QPushButton* make_button(QWidget* parent, const char* name, const QString& text,
   return button;
 }
 
+QString qt_text(const std::string& utf8) { return QString::fromStdString(utf8); }
+
 QMessageBox* show_message_box(QWidget* parent, BoxKind kind, const QString& title, const QString& text) {
   auto* box = new QMessageBox(kind == BoxKind::error ? QMessageBox::Critical : QMessageBox::Information,
                               title, text, QMessageBox::Ok, parent);
@@ -118,69 +113,6 @@ void WidgetStack::move_to_bottom(QWidget* widget) {
   if (index < 0) return;
   QLayoutItem* item = layout_->takeAt(index);
   layout_->insertItem(layout_->count() - 1, item);
-}
-
-GeneratorWindow::GeneratorWindow(const QString& title, int width, int height)
-    : stack_(this),
-      runner_(std::make_unique<GenerationRunner>(
-          this, [this](const std::filesystem::path& folder) { show_open_folder_button(folder); })) {
-  setWindowTitle(title);
-  resize(width, height);
-}
-
-GeneratorWindow::~GeneratorWindow() = default;
-
-void GeneratorWindow::add_open_folder_button() {
-  btn_open_ = make_button(this, "btn_open", QString::fromUtf8(OPEN_FOLDER_TEXT), 14);
-  btn_open_->hide();
-  stack_.pack(btn_open_, 0, 5);
-  connect(btn_open_, &QPushButton::clicked, this, &GeneratorWindow::on_open_folder);
-}
-
-void GeneratorWindow::show_open_folder_button(const std::filesystem::path& folder) {
-  last_output_dir_ = folder;
-  if (btn_open_ && btn_open_->isHidden()) {
-    stack_.move_to_bottom(btn_open_);
-    btn_open_->show();
-  }
-}
-
-void GeneratorWindow::keep_open_folder_button_at_bottom() {
-  if (btn_open_ && !last_output_dir_.empty()) stack_.move_to_bottom(btn_open_);
-}
-
-void GeneratorWindow::on_open_folder() {
-  try {
-    if (last_output_dir_.empty() || !entry_exists(last_output_dir_)) {
-      show_error(this, QString::fromUtf8(NOTHING_TO_OPEN_TEXT));
-      return;
-    }
-    // The shell opens the folder on its own; whether it manages to is not reported.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path_text(last_output_dir_))));
-  } catch (const std::exception& e) {
-    show_error(this, QString::fromUtf8(GENERAL_FAILURE_PREFIX) + QString::fromStdString(e.what()));
-  }
-}
-
-void GeneratorWindow::run_generation(std::function<void(std::stop_token)> generation,
-                                     std::filesystem::path output_folder) {
-  runner_->run(std::move(generation), std::move(output_folder));
-}
-
-int run_generator_program(int argc, char* argv[],
-                          const std::function<std::unique_ptr<QWidget>(AppFolders)>& make_window) {
-  QApplication app(argc, argv);
-  AppFolders folders;
-  try {
-    folders = folders_beside(get_app_dir());
-  } catch (const std::exception& e) {
-    QMessageBox::critical(nullptr, QString::fromUtf8(ERROR_TITLE),
-                          QString::fromUtf8(GENERAL_FAILURE_PREFIX) + QString::fromStdString(e.what()));
-    return 1;
-  }
-  const std::unique_ptr<QWidget> window = make_window(std::move(folders));
-  window->show();
-  return QApplication::exec();
 }
 
 }  // namespace tape

@@ -1,7 +1,11 @@
-#include "new_tape_plan.h"
+#include "new_tape_entry.h"
 
-#include "file_system.h"
+#include <optional>
+#include <string>
+
+#include "failures.h"
 #include "metres_parsing.h"
+#include "new_tape_generation.h"
 #include "number_text.h"
 
 namespace tape::new_tape {
@@ -28,17 +32,16 @@ TapeRange check_entries(std::string_view start_text, std::string_view end_text) 
   return TapeRange{start, end, end};
 }
 
-std::string file_name(double start, double end) { return shortest_text(start) + "_" + shortest_text(end) + ".html"; }
-
-GenerationJob plan_new_tape(std::string_view start_text, std::string_view end_text, const AppFolders& folders) {
+GenerationJob NewTape::plan(std::string_view start_text, std::string_view end_text,
+                            const AppFolders& folders) const {
   const TapeRange request = check_entries(start_text, end_text);
-  const std::filesystem::path output_folder = prepare_output_folder(folders.output_folder);
-  const std::filesystem::path output_file = output_file_path(output_folder, file_name(request.start, request.end));
-  if (!entry_exists(output_folder)) throw FolderMissing("输出文件夹路径不存在: " + path_text(output_folder));
-  if (!entry_exists(folders.code_folder)) {
-    throw FolderMissing("请将 code_ims 文件夹放在程序同一目录下:\n" + path_text(folders.code_folder));
-  }
-  return GenerationJob{request, output_file, output_folder};
+  const std::filesystem::path output_folder = _output_dir(folders);
+  return GenerationJob{request, output_file_path(output_folder, tape_file_name(request.start, request.end)),
+                       output_folder, folders.code_folder};
+}
+
+void NewTape::generate(const GenerationJob& job, std::stop_token stop) const {
+  create_html_with_qrcodes(job.output_file, job.request, job.code_folder, std::move(stop));
 }
 
 }  // namespace tape::new_tape

@@ -1,9 +1,11 @@
-#include "old_tape_range.h"
+#include "old_tape_entry.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
+#include "../support/code_folder.h"
 #include "failures.h"
 
 namespace tape::old_tape {
@@ -85,15 +87,68 @@ TEST(SubRange, MayTouchButNotLeaveItsParent) {
 }
 
 TEST(FileNames, WriteEveryEntryDistinctly) {
-  EXPECT_EQ(parent_file_name(0, 20), "0.0_20.0.html");
-  EXPECT_EQ(parent_file_name(0, 12.5), "0.0_12.5.html");
-  EXPECT_EQ(parent_file_name(-0.0, 5), "-0.0_5.0.html");
-  EXPECT_NE(parent_file_name(0, 12.34), parent_file_name(0, 12.3));
-  EXPECT_EQ(parent_file_name(0, 12.34), "0.0_12.34.html");
+  EXPECT_EQ(tape_file_name(0, 20), "0.0_20.0.html");
+  EXPECT_EQ(tape_file_name(0, 12.5), "0.0_12.5.html");
+  EXPECT_EQ(tape_file_name(-0.0, 5), "-0.0_5.0.html");
+  EXPECT_NE(tape_file_name(0, 12.34), tape_file_name(0, 12.3));
+  EXPECT_EQ(tape_file_name(0, 12.34), "0.0_12.34.html");
+  EXPECT_EQ(tape_file_name(12.35, 12.5), "12.35_12.5.html");
   EXPECT_EQ(sub_file_name(0, 12.5, 3, 4.25), "0.0_12.5_sub_3.0_4.25.html");
   EXPECT_EQ(sub_file_name(0, 20, 5, 10), "0.0_20.0_sub_5.0_10.0.html");
   EXPECT_EQ(parent_info_text(0, 20), "母码带: 0.0 ~ 20.0 m");
   EXPECT_EQ(parent_info_text(1.25, 12.34), "母码带: 1.25 ~ 12.34 m");
+}
+
+// Both kinds plan from the typed texts; the sub-tape carries its parent's end as the code-book end.
+TEST(OldTapeKinds, PlanJobsFromTheEntries) {
+  testing_support::TempFolder app("old_tape_kinds");
+  const AppFolders folders = folders_beside(app.path());
+  std::filesystem::create_directories(folders.code_folder);
+  const struct {
+    std::shared_ptr<const TapeKind> kind;
+    const char* start;
+    const char* end;
+    TapeRange request;
+    const char* file;
+  } cases[] = {
+      {std::make_shared<ParentTape>(), "0", "20", {0, 20, 20}, "0.0_20.0.html"},
+      {std::make_shared<ParentTape>(), "12.35", "12.5", {12.35, 12.5, 12.5}, "12.35_12.5.html"},
+      {std::make_shared<SubTape>(0, 20), "5", "10", {5, 10, 20}, "0.0_20.0_sub_5.0_10.0.html"},
+      {std::make_shared<SubTape>(1.25, 12.34), "1.25", "12.34", {1.25, 12.34, 12.34}, "1.25_12.34_sub_1.25_12.34.html"},
+  };
+  for (const auto& c : cases) {
+    const GenerationJob job = c.kind->plan(c.start, c.end, folders);
+    EXPECT_EQ(job.request.start, c.request.start) << c.file;
+    EXPECT_EQ(job.request.end, c.request.end) << c.file;
+    EXPECT_EQ(job.request.book_end, c.request.book_end) << c.file;
+    EXPECT_EQ(job.output_file, folders.output_folder / c.file);
+    EXPECT_EQ(job.output_folder, folders.output_folder);
+    EXPECT_EQ(job.code_folder, folders.code_folder);
+    EXPECT_EQ(c.kind->entry_scene(), FailureScene::old_tape_entries);
+  }
+}
+
+TEST(OldTapeKinds, RefuseWithTheTextTheWindowShows) {
+  testing_support::TempFolder app("old_tape_refusals");
+  const AppFolders folders = folders_beside(app.path());
+  const auto shown = [&](const TapeKind& kind, const char* start, const char* end) {
+    try {
+      (void)kind.plan(start, end, folders);
+    } catch (...) {
+      return shown_failure(kind.entry_scene(), std::current_exception()).text;
+    }
+    return std::string("accepted");
+  };
+  // Entries are checked before the folders, and a missing code folder is found after the output folder was made.
+  EXPECT_EQ(shown(ParentTape(), "5", "5"), "输入的码带长度无效: 码带终点必须大于码带起点");
+  EXPECT_FALSE(std::filesystem::exists(folders.output_folder));
+  EXPECT_EQ(shown(ParentTape(), "0", "1"),
+            "发生错误: 请将 code_ims 文件夹放在程序同一目录下:\n" + folders.code_folder.string());
+  EXPECT_TRUE(std::filesystem::is_directory(folders.output_folder));
+  std::filesystem::create_directories(folders.code_folder);
+  EXPECT_EQ(shown(SubTape(0, 20), "19", "21"), "输入的码带长度无效: 子码带必须在母码带 0.0~20.0 m 范围内");
+  EXPECT_EQ(shown(SubTape(0, 20), "3", "2"), "输入的码带长度无效: 子码带终点必须大于子码带起点");
+  EXPECT_EQ(shown(SubTape(0, 20), "0", "20"), "accepted");
 }
 
 }  // namespace

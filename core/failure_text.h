@@ -1,0 +1,39 @@
+// How a failure reaches a person: the text of an error box or of tapegen's one line on standard error, and the
+// exit status tapegen ends with. The one place that knows the prefixes put before a failure's own message and
+// which texts stand alone; windows, the runner and tapegen ask here. Pure functions, safe from any thread.
+#pragma once
+
+#include <exception>
+#include <string>
+
+namespace tape {
+
+// Where a failure is shown. Each place puts its own prefix before the failure's message.
+enum class FailureScene {
+  old_tape_entries,  // Generate on the old-tape window (either page); tapegen old and sub
+  new_tape_entries,  // Generate on the new-tape window; tapegen new
+  parent_entries,    // the switch to the sub-tape page; the parent values of tapegen sub
+  generation,        // a generation that failed after it started (the runner's box; tapegen's line)
+  other,             // anything else a window does: opening the folder, starting the program
+};
+
+inline constexpr int EXIT_OK = 0;
+inline constexpr int EXIT_FAILURE_GENERAL = 1;
+inline constexpr int EXIT_INVALID_INPUT = 2;  // also for a command line tapegen cannot understand
+inline constexpr int EXIT_STOPPED = 130;
+
+struct ShownFailure {
+  std::string text;  // the box's text, or tapegen's line on standard error (without its line feed)
+  int exit_status;   // tapegen's exit status
+};
+
+// `failure` as shown in `scene`: InvalidInput after the scene's input prefix (exit 2), GeneralFailure and any
+// other exception after its general prefix (exit 1), a folder check's failure alone where the scene shows those
+// texts without a prefix, and GenerationStopped as tapegen reports an interrupt (exit 130; the windows stay
+// silent about a stop and never ask). REQUIRES: failure is not null.
+[[nodiscard]] ShownFailure shown_failure(FailureScene scene, const std::exception_ptr& failure);
+
+// The line a generation writes to standard output when it fails: "生成码带时发生错误: " + message.
+[[nodiscard]] std::string generation_failure_line(const std::exception& failure);
+
+}  // namespace tape

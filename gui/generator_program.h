@@ -1,0 +1,18 @@
+// The whole of a generator program's main: the folders beside the executable, the main window, and the UI loop
+// until that window is closed.
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "app_folders.h"
+
+namespace tape {
+
+// Runs the program whose main window `make_window` builds for the folders beside the executable. Returns the
+// process's exit status; when the folders cannot be found, an error box says why and the status is 1.
+int run_generator_program(int argc, char* argv[],
+                          const std::function<std::unique_ptr<QWidget>(AppFolders)>& make_window);
+
+}  // namespace tape

@@ -1,0 +1,85 @@
+#include "generator_window.h"
+
+#include <QDesktopServices>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QString>
+#include <QUrl>
+#include <utility>
+
+#include "file_system.h"
+#include "generation_runner.h"
+#include "tape_kind.h"
+
+namespace tape {
+
+GeneratorWindow::GeneratorWindow(AppFolders folders, const QString& title, int width, int height)
+    : folders_(std::move(folders)),
+      stack_(this),
+      runner_(std::make_unique<GenerationRunner>(
+          this, [this](const std::filesystem::path& folder) { show_open_folder_button(folder); })) {
+  setWindowTitle(title);
+  resize(width, height);
+}
+
+GeneratorWindow::~GeneratorWindow() = default;
+
+void GeneratorWindow::add_entries() {
+  label_start_ = make_label(this, "label_start", QString::fromUtf8(START_ENTRY_TEXT), 14);
+  entry_start_ = make_entry(this, "entry_start", 14, 10);
+  label_end_ = make_label(this, "label_end", QString::fromUtf8(END_ENTRY_TEXT), 14);
+  entry_end_ = make_entry(this, "entry_end", 14, 10);
+  for (QWidget* widget : {static_cast<QWidget*>(label_start_), static_cast<QWidget*>(entry_start_),
+                          static_cast<QWidget*>(label_end_), static_cast<QWidget*>(entry_end_)}) {
+    stack_.pack(widget, 10, 5);
+  }
+}
+
+void GeneratorWindow::add_open_folder_button() {
+  btn_open_ = make_button(this, "btn_open", QString::fromUtf8(OPEN_FOLDER_TEXT), 14);
+  btn_open_->hide();
+  stack_.pack(btn_open_, 0, 5);
+  connect(btn_open_, &QPushButton::clicked, this, &GeneratorWindow::on_open_folder);
+}
+
+void GeneratorWindow::show_open_folder_button(const std::filesystem::path& folder) {
+  last_output_dir_ = folder;
+  if (btn_open_ && btn_open_->isHidden()) {
+    stack_.move_to_bottom(btn_open_);
+    btn_open_->show();
+  }
+}
+
+void GeneratorWindow::keep_open_folder_button_at_bottom() {
+  if (btn_open_ && !last_output_dir_.empty()) stack_.move_to_bottom(btn_open_);
+}
+
+void GeneratorWindow::on_open_folder() {
+  try {
+    if (last_output_dir_.empty() || !entry_exists(last_output_dir_)) {
+      show_error(this, QString::fromUtf8(NOTHING_TO_OPEN_TEXT));
+      return;
+    }
+    // The shell opens the folder on its own; whether it manages to is not reported.
+    QDesktopServices::openUrl(QUrl::fromLocalFile(qt_text(path_text(last_output_dir_))));
+  } catch (...) {
+    show_failure(FailureScene::other, std::current_exception());
+  }
+}
+
+void GeneratorWindow::generate(std::shared_ptr<const TapeKind> kind) {
+  try {
+    const GenerationJob job =
+        kind->plan(entry_start_->text().toStdString(), entry_end_->text().toStdString(), folders_);
+    runner_->run([kind, job](std::stop_token stop) { kind->generate(job, std::move(stop)); }, job.output_folder);
+  } catch (...) {
+    show_failure(kind->entry_scene(), std::current_exception());
+  }
+}
+
+void GeneratorWindow::show_failure(FailureScene scene, const std::exception_ptr& failure) {
+  show_error(this, qt_text(shown_failure(scene, failure).text));
+}
+
+}  // namespace tape

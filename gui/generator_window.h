@@ -1,0 +1,88 @@
+// The frame both main windows are built on: title and size, the stack of widgets, the two entries with their
+// labels, the Generate handling through a tape kind, the open-folder button `btn_open` with the last output
+// folder, and the runner of the window's generations. UI thread only.
+#pragma once
+
+#include <QWidget>
+#include <exception>
+#include <filesystem>
+#include <memory>
+
+#include "app_folders.h"
+#include "failure_text.h"
+#include "widgets.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QString;
+
+namespace tape {
+
+class GenerationRunner;
+class TapeKind;
+
+inline constexpr char START_ENTRY_TEXT[] = "请输入码带起点(m):";
+inline constexpr char END_ENTRY_TEXT[] = "请输入码带终点(m):";
+inline constexpr char OPEN_FOLDER_TEXT[] = "打开生成文件夹";
+inline constexpr char NOTHING_TO_OPEN_TEXT[] = "还没有生成码带，或文件夹不存在";
+
+// Destroying the window stops its running generations (see ~GenerationRunner); closing it ends the program,
+// which then destroys it.
+class GeneratorWindow : public QWidget {
+  Q_OBJECT
+
+ public:
+  ~GeneratorWindow() override;
+
+  // Empty until a generation finished.
+  [[nodiscard]] const std::filesystem::path& last_output_dir() const { return last_output_dir_; }
+
+  // Remembers `folder` as the last output folder; shows btn_open at the bottom of the stack if it is hidden.
+  void show_open_folder_button(const std::filesystem::path& folder);
+
+  // Opens the last output folder in the file manager without waiting, or shows
+  // "还没有生成码带，或文件夹不存在" when there is none or nothing exists there any more.
+  void on_open_folder();
+
+ protected:
+  // Code pages are read from folders.code_folder, documents written into folders.output_folder.
+  GeneratorWindow(AppFolders folders, const QString& title, int width, int height);
+
+  [[nodiscard]] const AppFolders& folders() const { return folders_; }
+  [[nodiscard]] WidgetStack& stack() { return stack_; }
+
+  // Creates label_start, entry_start, label_end and entry_end and packs them at the top, in that order.
+  void add_entries();
+  [[nodiscard]] QLabel* label_start() const { return label_start_; }
+  [[nodiscard]] QLineEdit* entry_start() const { return entry_start_; }
+  [[nodiscard]] QLabel* label_end() const { return label_end_; }
+  [[nodiscard]] QLineEdit* entry_end() const { return entry_end_; }
+
+  // Creates btn_open, hidden; called once, after the window's own widgets so that it follows them.
+  void add_open_folder_button();
+
+  // Moves btn_open below every other widget once a generation has finished (it stays hidden before that).
+  void keep_open_folder_button_at_bottom();
+
+  // The Generate click: `kind` plans a job from the two entries and the runner starts it (loading window,
+  // worker, result box); a refusal is shown in an error box as the kind's entry scene shows it.
+  void generate(std::shared_ptr<const TapeKind> kind);
+
+  // An error box with `failure` as `scene` shows it.
+  void show_failure(FailureScene scene, const std::exception_ptr& failure);
+
+ private:
+  const AppFolders folders_;
+  WidgetStack stack_;
+  QLabel* label_start_ = nullptr;
+  QLineEdit* entry_start_ = nullptr;
+  QLabel* label_end_ = nullptr;
+  QLineEdit* entry_end_ = nullptr;
+  QPushButton* btn_open_ = nullptr;
+  std::filesystem::path last_output_dir_;
+  // Declared last so that it stops and joins its workers before anything else of the window goes.
+  std::unique_ptr<GenerationRunner> runner_;
+};
+
+}  // namespace tape
