@@ -113,7 +113,6 @@ class FileSink final : public DocumentSink {
 
 // Streams the tick text in chunks so that a long tape never holds it whole.
 void write_ticks(AtomicFile& file, const DocumentLayout& layout, double width) {
-  const std::int64_t base = label_base(layout.request_start) + SEGMENT_LABEL_OFFSET_CM * (layout.segment - 1);
   const std::int64_t last = layout.rule == TickRule::old_tape ? old_tape_last_tick(width) : NEW_TAPE_LAST_TICK;
   std::string chunk;
   chunk.reserve(1 << 16);
@@ -127,7 +126,7 @@ void write_ticks(AtomicFile& file, const DocumentLayout& layout, double width) {
     chunk += TICK_LABEL_BEGIN;
     append_shortest_text(chunk, position + LABEL_SHIFT_PX);
     chunk += TICK_LABEL_MIDDLE;
-    chunk += std::to_string(base + LABEL_STEP_CM * i);
+    chunk += std::to_string(tick_label(layout, i));
     chunk += TICK_LABEL_END;
     if (chunk.size() > (1 << 16) - 256) {
       file.write(chunk);
@@ -150,6 +149,11 @@ std::int64_t tick_count(std::int64_t length, TickRule rule) {
   std::int64_t count = 0;
   while (count <= NEW_TAPE_LAST_TICK && static_cast<double>(count) * TICK_INTERVAL <= width) ++count;
   return count;
+}
+
+std::int64_t tick_label(const DocumentLayout& layout, std::int64_t tick) {
+  return label_base(layout.request_start) + SEGMENT_LABEL_OFFSET_CM * (layout.segment - 1) +
+         LABEL_STEP_CM * tick;
 }
 
 void write_tape_document(const std::filesystem::path& out, const DocumentLayout& layout,

@@ -36,6 +36,10 @@ struct DocumentLayout {
 // How many ticks the document of `length` columns carries under `rule`.
 [[nodiscard]] std::int64_t tick_count(std::int64_t length, TickRule rule);
 
+// The number written beside tick i (which stands 5 i cm from the frame's inner left edge), in centimetres:
+// label_base(request_start) + 5 i + 10000 (segment - 1). Throws GeneralFailure as label_base does.
+[[nodiscard]] std::int64_t tick_label(const DocumentLayout& layout, std::int64_t tick);
+
 // Receives the document's text piece by piece, in order; line feeds become the platform's line ending.
 class DocumentSink {
  public:

@@ -1,0 +1,103 @@
+#include "print_font.h"
+
+#include <cairo-ft.h>
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <memory>
+#include <string>
+
+#include "failures.h"
+#include "print_geometry.h"
+
+namespace tape::print {
+
+namespace {
+
+struct LoadedFont {
+  cairo_font_face_t* face = nullptr;
+  std::string failure;  // why there is no face
+};
+
+std::string missing_font(const std::string& why) {
+  return "找不到打印字体 " + std::string(PRINT_FONT_FAMILY) + "（Debian 软件包 " + PRINT_FONT_PACKAGE +
+         "）: " + why;
+}
+
+bool has_family(FcPattern* pattern, std::string_view family) {
+  FcChar8* name = nullptr;
+  for (int i = 0; FcPatternGetString(pattern, FC_FAMILY, i, &name) == FcResultMatch; ++i) {
+    if (family == reinterpret_cast<const char*>(name)) return true;
+  }
+  return false;
+}
+
+// Finds the font's file through fontconfig and opens it with a FreeType library of this unit's own. Neither
+// the library nor the face is ever closed: cairo may use the face until the process ends.
+LoadedFont load_font() {
+  const auto destroy_pattern = [](FcPattern* pattern) { FcPatternDestroy(pattern); };
+  const std::unique_ptr<FcPattern, decltype(destroy_pattern)> wanted(FcPatternCreate(), destroy_pattern);
+  if (!wanted) return {nullptr, missing_font("fontconfig 无法使用")};
+  FcPatternAddString(wanted.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(PRINT_FONT_FAMILY));
+  if (!FcConfigSubstitute(nullptr, wanted.get(), FcMatchPattern))
+    return {nullptr, missing_font("fontconfig 无法使用")};
+  FcDefaultSubstitute(wanted.get());
+  FcResult result = FcResultNoMatch;
+  const std::unique_ptr<FcPattern, decltype(destroy_pattern)> match(
+      FcFontMatch(nullptr, wanted.get(), &result), destroy_pattern);
+  if (!match || !has_family(match.get(), PRINT_FONT_FAMILY)) return {nullptr, missing_font("未安装")};
+  FcChar8* file = nullptr;
+  int index = 0;
+  if (FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch)
+    return {nullptr, missing_font("没有字体文件")};
+  FcPatternGetInteger(match.get(), FC_INDEX, 0, &index);
+
+  FT_Library library = nullptr;
+  if (FT_Init_FreeType(&library) != 0) return {nullptr, missing_font("FreeType 无法使用")};
+  FT_Face face = nullptr;
+  if (FT_New_Face(library, reinterpret_cast<const char*>(file), index, &face) != 0) {
+    FT_Done_FreeType(library);
+    return {nullptr, missing_font("无法打开 " + std::string(reinterpret_cast<const char*>(file)))};
+  }
+  cairo_font_face_t* cairo_face = cairo_ft_font_face_create_for_ft_face(face, 0);
+  if (cairo_font_face_status(cairo_face) != CAIRO_STATUS_SUCCESS) {
+    return {nullptr, missing_font(cairo_status_to_string(cairo_font_face_status(cairo_face)))};
+  }
+  return {cairo_face, {}};
+}
+
+const LoadedFont& loaded_font() {
+  static const LoadedFont font = load_font();  // initialised once, by whichever thread comes first
+  return font;
+}
+
+}  // namespace
+
+cairo_font_face_t* print_font_face() {
+  const LoadedFont& font = loaded_font();
+  if (!font.face) throw GeneralFailure(font.failure);
+  return font.face;
+}
+
+double print_font_advance_em(std::string_view text) {
+  cairo_font_face_t* face = print_font_face();
+  cairo_matrix_t size;
+  cairo_matrix_t identity;
+  cairo_matrix_init_scale(&size, 1000, 1000);
+  cairo_matrix_init_identity(&identity);
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  cairo_scaled_font_t* font = cairo_scaled_font_create(face, &size, &identity, options);
+  cairo_font_options_destroy(options);
+  const std::string copy(text);  // cairo wants a terminated string
+  cairo_text_extents_t extents{};
+  cairo_scaled_font_text_extents(font, copy.c_str(), &extents);
+  const cairo_status_t status = cairo_scaled_font_status(font);
+  cairo_scaled_font_destroy(font);
+  if (status != CAIRO_STATUS_SUCCESS) throw GeneralFailure(missing_font(cairo_status_to_string(status)));
+  return extents.x_advance / 1000;
+}
+
+}  // namespace tape::print

@@ -1,0 +1,21 @@
+// The one font of printed tapes (PRINT_FONT_FAMILY). It is looked up through fontconfig once per process and
+// opened with FreeType by this unit alone; cairo serialises every later use of the face, so one face serves
+// every thread and no fontconfig lookup happens while pages are drawn.
+#pragma once
+
+#include <string_view>
+
+// cairo's own declaration, so that this header needs no cairo include path.
+typedef struct _cairo_font_face cairo_font_face_t;
+
+namespace tape::print {
+
+// The face, kept for the life of the process (callers neither reference nor destroy it). Throws
+// GeneralFailure naming the font and its Debian package when it is not installed, on the first and on every
+// later call.
+[[nodiscard]] cairo_font_face_t* print_font_face();
+
+// The advance of `text` (UTF-8) set in the print font, in em. Throws as print_font_face.
+[[nodiscard]] double print_font_advance_em(std::string_view text);
+
+}  // namespace tape::print

@@ -1,0 +1,40 @@
+// The print-ready PDF of a tape document: its print layout on pages of a paper, in vector form at exact
+// scale, with its font embedded (subset) and each distinct drawing stored once and shown by every cell that
+// holds it. Pages are drawn and written one at a time, so memory stays bounded however long the tape. Calls
+// for different files may run at once from different threads: they share only the process's one font face,
+// which cairo guards.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <stop_token>
+#include <string>
+
+#include "paper.h"
+#include "tape_arithmetic.h"
+#include "tape_document.h"
+
+namespace tape::print {
+
+// A code's processed drawing: the svg element the tape document places into the code's cells.
+using DrawingSource = std::function<std::shared_ptr<const std::string>(std::int32_t code)>;
+
+// Told after each page is written: pages done so far, and the document's page count.
+using PrintProgress = std::function<void(std::int64_t pages_done, std::int64_t pages_total)>;
+
+// Writes the PDF of the document `layout` whose columns are `columns` (its layout.length columns: row1[c] in
+// the top cell of column c, row2[c] in the bottom one) on `paper` to `out`. `drawing_of` is asked once for
+// each distinct code, when a page first needs it; the drawings are drawn by librsvg (an svg element without
+// xmlns is given one). `progress` may be empty. The stop request is looked at before each page. The file
+// appears at `out` only once it is complete; an earlier file there stays intact on any failure and on a stop.
+// Throws InvalidInput when check_paper refuses the paper; GeneralFailure when the rows do not hold
+// layout.length columns, the print font is missing, librsvg refuses a drawing (naming its code), or the file
+// cannot be created or written (naming the path); GenerationStopped when a stop is requested; and whatever
+// drawing_of or progress throws.
+void write_tape_pdf(const std::filesystem::path& out, const DocumentLayout& layout, const CodeRows& columns,
+                    const DrawingSource& drawing_of, const Paper& paper, const PrintProgress& progress = {},
+                    std::stop_token stop = {});
+
+}  // namespace tape::print
