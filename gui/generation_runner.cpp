@@ -38,8 +38,12 @@ GenerationRunner::GenerationRunner(QWidget* window, Finished on_finished)
 
 GenerationRunner::~GenerationRunner() {
   // Stop them all before joining any, so that they wind down side by side.
-  for (Worker& worker : workers_) worker.thread.request_stop();
+  request_stop();
   workers_.clear();
+}
+
+void GenerationRunner::request_stop() {
+  for (Worker& worker : workers_) worker.thread.request_stop();
 }
 
 void GenerationRunner::run(Generation generation, std::filesystem::path output_folder) {

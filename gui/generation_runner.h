@@ -50,6 +50,9 @@ class GenerationRunner {
   // started (the loading window is closed again).
   void run(Generation generation, std::filesystem::path output_folder);
 
+  // Requests stop on every running generation and returns at once; no box appears for them afterwards.
+  void request_stop();
+
  private:
   struct Worker {
     std::atomic<bool> finished{false};

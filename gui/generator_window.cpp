@@ -1,5 +1,6 @@
 #include "generator_window.h"
 
+#include <QCloseEvent>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
@@ -76,6 +77,11 @@ void GeneratorWindow::generate(std::shared_ptr<const TapeKind> kind) {
   } catch (...) {
     show_failure(kind->entry_scene(), std::current_exception());
   }
+}
+
+void GeneratorWindow::closeEvent(QCloseEvent* event) {
+  runner_->request_stop();
+  QWidget::closeEvent(event);
 }
 
 void GeneratorWindow::show_failure(FailureScene scene, const std::exception_ptr& failure) {

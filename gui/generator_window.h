@@ -12,6 +12,7 @@
 #include "failure_text.h"
 #include "widgets.h"
 
+class QCloseEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -71,6 +72,10 @@ class GeneratorWindow : public QWidget {
 
   // An error box with `failure` as `scene` shows it.
   void show_failure(FailureScene scene, const std::exception_ptr& failure);
+
+  // Closing the window ends the program: its running generations are asked to stop at once, and the window's
+  // destruction waits for them.
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   const AppFolders folders_;

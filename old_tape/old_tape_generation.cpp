@@ -57,31 +57,31 @@ void generate(const std::filesystem::path& output, const TapeRange& request, con
   const std::int64_t end_index = column_index(request.end);
   const std::int64_t length = end_index - start_index;
   if (length <= 0) throw GeneralFailure("所选区间没有可生成的码带内容");
-  const std::int64_t n = codebook_size_for_end(request.book_end);
-  if (!entry_exists(code_page_path(code_folder, n))) {
-    throw GeneralFailure("终点过长，缺少码文件 im" + std::to_string(n) + ".html");
+  const std::int64_t book_size = codebook_size_for_end(request.book_end);
+  if (!entry_exists(code_page_path(code_folder, book_size))) {
+    throw GeneralFailure("终点过长，缺少码文件 im" + std::to_string(book_size) + ".html");
   }
   // A request checked by the windows always lies inside its book; a direct caller might not.
-  if (start_index < 0 || end_index > row_length(n)) {
-    throw GeneralFailure("码带区间超出码本 " + std::to_string(n) + " 的范围");
+  if (start_index < 0 || end_index > row_length(book_size)) {
+    throw GeneralFailure("码带区间超出码本 " + std::to_string(book_size) + " 的范围");
   }
-  const CodeRows lists = code_rows_slice(n, start_index, length);
+  const CodeRows columns = code_rows_slice(book_size, start_index, length);
 
   const auto started = std::chrono::steady_clock::now();
   log_line("开始处理,请稍等...");
 
-  const std::vector<std::int32_t> needed = distinct_codes(lists);
+  const std::vector<std::int32_t> needed = distinct_codes(columns);
   preload(needed, code_folder, stop);
-  std::vector<std::shared_ptr<const std::string>> drawing_of(static_cast<std::size_t>(n) + 1);
+  std::vector<std::shared_ptr<const std::string>> drawing_of(static_cast<std::size_t>(book_size) + 1);
   for (const std::int32_t code : needed) drawing_of[code] = get_processed_svg(code_folder, code);
 
   write_tape_document(output, DocumentLayout{length, request.start, 1, TickRule::old_tape},
                       [&](DocumentSink& sink) {
-                        for (const auto* list : {&lists.row1, &lists.row2}) {
-                          for (std::size_t c = 0; c < list->size(); ++c) {
+                        for (const auto* row : {&columns.row1, &columns.row2}) {
+                          for (std::size_t c = 0; c < row->size(); ++c) {
                             if (c % STOP_CHECK_COLUMNS == 0) throw_if_stopped(stop);
                             // The drawings stay in drawing_of until the document is written.
-                            sink.write_lasting(*drawing_of[(*list)[c]]);
+                            sink.write_lasting(*drawing_of[(*row)[c]]);
                           }
                         }
                       });

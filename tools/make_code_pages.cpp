@@ -4,6 +4,7 @@
 // Every number in the drawing is one the code image pipeline rescales (40 .. 320, 400, 420) or 0: a number
 // outside that table would keep its page size and overflow the printed grid cell.
 
+#include <CLI/CLI.hpp>
 #include <charconv>
 #include <exception>
 #include <filesystem>
@@ -60,24 +61,30 @@ int parse_count(std::string_view text) {
 
 // nullopt when --help was asked for.
 std::optional<Options> parse_arguments(int argc, char** argv) {
-  Options options;
-  bool have_dir = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg == "--help" || arg == "-h") return std::nullopt;
-    if (arg == "--count") {
-      if (i + 1 >= argc) throw UsageError{"--count needs a value"};
-      options.count = parse_count(argv[++i]);
-    } else if (arg.starts_with('-')) {
-      throw UsageError{"unknown option " + std::string(arg)};
-    } else if (have_dir) {
-      throw UsageError{"more than one folder given"};
-    } else {
-      options.dir = fs::path(std::u8string(arg.begin(), arg.end()));
-      have_dir = true;
-    }
+  bool help = false;
+  std::string dir, count;
+  CLI::App app{"make_code_pages"};
+  app.set_help_flag();
+  app.add_flag("-h,--help", help);
+  app.add_option("DIR", dir);
+  CLI::Option* count_option = app.add_option("--count", count);
+  // Words it does not know are kept, so that the message can say what they are.
+  app.allow_extras();
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ArgumentMismatch&) {
+    throw UsageError{"--count needs a value"};
+  } catch (const CLI::ParseError& e) {
+    throw UsageError{e.what()};
   }
-  if (!have_dir) throw UsageError{"no folder given"};
+  if (help) return std::nullopt;
+  for (const std::string& extra : app.remaining()) {
+    throw UsageError{extra.starts_with('-') ? "unknown option " + extra : "more than one folder given"};
+  }
+  if (app.count("DIR") == 0) throw UsageError{"no folder given"};
+  Options options;
+  options.dir = fs::path(std::u8string(dir.begin(), dir.end()));
+  if (*count_option) options.count = parse_count(count);
   return options;
 }
 

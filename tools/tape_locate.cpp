@@ -1,6 +1,7 @@
 // tape_locate: finds which stretch of a tape a photo or screenshot shows. It reads the columns of markers in
 // the image, places the run of columns in the tape's code book and prints the left-most column read.
 
+#include <CLI/CLI.hpp>
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -70,30 +71,39 @@ std::int64_t book_size_for(std::string_view metres_text) {
 
 // nullopt when --help was asked for.
 std::optional<Options> parse_arguments(int argc, char** argv) {
-  Options options;
-  bool have_image = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg == "--help" || arg == "-h") return std::nullopt;
-    if (arg == "--new" || arg == "--book-end") {
-      if (options.book_size != 0) throw UsageError{"give one of --new and --book-end, once"};
-      if (arg == "--new") {
-        options.book_size = tape::NEW_TAPE_BOOK_SIZE;
-      } else {
-        if (i + 1 >= argc) throw UsageError{"--book-end needs a value"};
-        options.book_size = book_size_for(argv[++i]);
-      }
-    } else if (arg.starts_with('-')) {
-      throw UsageError{"unknown option " + std::string(arg)};
-    } else if (have_image) {
-      throw UsageError{"more than one image given"};
-    } else {
-      options.image = std::filesystem::path(std::u8string(arg.begin(), arg.end()));
-      have_image = true;
-    }
+  bool help = false;
+  std::string image, book_end;
+  CLI::App app{"tape_locate"};
+  app.set_help_flag();
+  app.add_flag("-h,--help", help);
+  app.add_option("IMAGE", image);
+  CLI::Option* new_option = app.add_flag("--new");
+  CLI::Option* book_end_option = app.add_option("--book-end", book_end);
+  // Words it does not know are kept, so that the message can say what they are.
+  app.allow_extras();
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ArgumentMismatch& e) {
+    throw UsageError{new_option->count() > 1 || book_end_option->count() > 1 ? "give one of --new and --book-end, once"
+                                                                             : "--book-end needs a value"};
+  } catch (const CLI::ParseError& e) {
+    throw UsageError{e.what()};
   }
-  if (!have_image) throw UsageError{"no image given"};
-  if (options.book_size == 0) throw UsageError{"say which code book: --new or --book-end METRES"};
+  if (help) return std::nullopt;
+  for (const std::string& extra : app.remaining()) {
+    throw UsageError{extra.starts_with('-') ? "unknown option " + extra : "more than one image given"};
+  }
+  if (app.count("IMAGE") == 0) throw UsageError{"no image given"};
+  if (new_option->count() + book_end_option->count() > 1) throw UsageError{"give one of --new and --book-end, once"};
+  Options options;
+  options.image = std::filesystem::path(std::u8string(image.begin(), image.end()));
+  if (*new_option) {
+    options.book_size = tape::NEW_TAPE_BOOK_SIZE;
+  } else if (*book_end_option) {
+    options.book_size = book_size_for(book_end);
+  } else {
+    throw UsageError{"say which code book: --new or --book-end METRES"};
+  }
   return options;
 }
 

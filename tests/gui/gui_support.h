@@ -3,13 +3,21 @@
 // would be asked to open.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <QApplication>
 #include <QObject>
+#include <QTest>
 #include <QUrl>
 #include <QWidget>
+#include <memory>
 #include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "../support/code_folder.h"
+#include "app_folders.h"
 
 class QMessageBox;
 
@@ -65,6 +73,41 @@ void click(const QWidget* window, const char* button);
 
 // Object names of the widgets shown in the window's stack, top to bottom.
 [[nodiscard]] std::vector<std::string> stack_order(QWidget* window);
+
+// A program folder (code_ims and Vantrel beside an imagined executable, neither made yet) and a main window of
+// type Window for it, built and shown on first use. The window must be gone, with every window it opened, once the
+// test ends.
+template <typename Window>
+class WindowTest : public testing::Test {
+ protected:
+  explicit WindowTest(const std::string& folder_name)
+      : app_dir_(folder_name), folders_(folders_beside(app_dir_.path())) {}
+
+  ~WindowTest() override {
+    window_.reset();
+    settle();
+    EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty());
+  }
+
+  Window* window() {
+    if (!window_) {
+      window_ = std::make_unique<Window>(folders_);
+      window_->show();
+      EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+    }
+    return window_.get();
+  }
+
+  // Types the entries and clicks Generate.
+  void click_generate(const std::string& start, const std::string& end) {
+    enter(window(), start, end);
+    click(window(), "btn_generate");
+  }
+
+  testing_support::TempFolder app_dir_;
+  AppFolders folders_;
+  std::unique_ptr<Window> window_;
+};
 
 // While it lives, local files handed to QDesktopServices::openUrl come here instead of to a file manager.
 class OpenedUrls : public QObject {

@@ -33,35 +33,11 @@ bool starts_with(const std::string& text, const std::string& prefix) { return te
 
 // A program folder with an empty code folder (pages are added where a generation must succeed) and its
 // window.
-class NewTapeWindowTest : public testing::Test {
+class NewTapeWindowTest : public gui_testing::WindowTest<NewTapeWindow> {
  protected:
-  NewTapeWindowTest() : app_dir_("new_tape_window"), folders_(folders_beside(app_dir_.path())) {
-    fs::create_directories(folders_.code_folder);
-  }
+  NewTapeWindowTest() : WindowTest("new_tape_window") { fs::create_directories(folders_.code_folder); }
 
-  ~NewTapeWindowTest() override {
-    window_.reset();
-    settle();
-    EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty());
-  }
-
-  NewTapeWindow* window() {
-    if (!window_) {
-      window_ = std::make_unique<NewTapeWindow>(folders_);
-      window_->show();
-      EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
-    }
-    return window_.get();
-  }
-
-  void generate(const std::string& start, const std::string& end) {
-    enter(window(), start, end);
-    click(window(), "btn_generate");
-  }
-
-  TempFolder app_dir_;
-  AppFolders folders_;
-  std::unique_ptr<NewTapeWindow> window_;
+  void generate(const std::string& start, const std::string& end) { click_generate(start, end); }
 };
 
 TEST_F(NewTapeWindowTest, EntriesAreCheckedInTheirOrderBeforeAnyGeneration) {

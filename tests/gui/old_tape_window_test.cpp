@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "../support/code_folder.h"
+#include "../support/page_gate.h"
 #include "app_folders.h"
 #include "code_pipeline.h"
 #include "failures.h"
@@ -60,26 +61,9 @@ std::vector<std::string> files_in(const fs::path& folder) {
 }
 
 // A program folder with the pages of book 46 (enough for 20 m) and the window of that folder, shown.
-class OldTapeWindowTest : public testing::Test {
+class OldTapeWindowTest : public gui_testing::WindowTest<OldTapeWindow> {
  protected:
-  OldTapeWindowTest() : app_dir_("old_tape_window"), folders_(folders_beside(app_dir_.path())) {
-    write_code_pages(folders_.code_folder, 1, 46);
-  }
-
-  ~OldTapeWindowTest() override {
-    window_.reset();
-    settle();
-    EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty());
-  }
-
-  OldTapeWindow* window() {
-    if (!window_) {
-      window_ = std::make_unique<OldTapeWindow>(folders_);
-      window_->show();
-      EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
-    }
-    return window_.get();
-  }
+  OldTapeWindowTest() : WindowTest("old_tape_window") { write_code_pages(folders_.code_folder, 1, 46); }
 
   // Enters a parent range and switches to the sub-tape page.
   void open_sub_page(const std::string& start, const std::string& end) {
@@ -90,17 +74,12 @@ class OldTapeWindowTest : public testing::Test {
 
   // Generates from the entries and waits for the result.
   BoxSeen generate(const std::string& start, const std::string& end) {
-    enter(window(), start, end);
-    click(window(), "btn_generate");
+    click_generate(start, end);
     EXPECT_EQ(loading_windows().size(), 1u);
     return take_box();
   }
 
   [[nodiscard]] fs::path output(const std::string& name) const { return folders_.output_folder / name; }
-
-  TempFolder app_dir_;
-  const AppFolders folders_;
-  std::unique_ptr<OldTapeWindow> window_;
 };
 
 TEST_F(OldTapeWindowTest, SubPageShowsTheParentRangeAndBackRefillsIt) {
@@ -275,23 +254,12 @@ TEST_F(OldTapeWindowTest, OpenFolderOpensTheLastOutputFolderWhileItExists) {
 }
 
 TEST_F(OldTapeWindowTest, ClosingTheWindowDuringAGenerationLeavesNoFile) {
-  // 4800 m needs book 694 and 480000 cells; with large drawings the document takes long enough to write
-  // (about 250 MB) that the window closes while it is under way.
-  const std::string path_data(500, 'M');
-  for (std::int64_t code = 1; code <= 694; ++code) {
-    testing_support::write_page(
-        folders_.code_folder, code,
-        "<svg data-code=\"c" + std::to_string(code) + "\"><path d=\"" + path_data + "\"/></svg>");
-  }
-  enter(window(), "0", "4800");
-  click(window(), "btn_generate");
-  // The document is being written once its temporary file stands in the output folder.
-  ASSERT_TRUE(
-      QTest::qWaitFor([this] { return !files_in(folders_.output_folder).empty(); }, gui_testing::WAIT_MS));
-  const std::vector<std::string> written = files_in(folders_.output_folder);
-  ASSERT_EQ(written.size(), 1u);
-  ASSERT_EQ(written[0].front(), '.') << "the generation ended before the window closed";
+  // The generation is held while it reads the page of its last code, so the window closes while it runs.
+  testing_support::PageGate gate(code_page_path(folders_.code_folder, 46));
+  click_generate("0", "20");
+  ASSERT_TRUE(gate.wait_until_reached());
   window_->close();
+  gate.release();
   window_.reset();
   settle();
   EXPECT_TRUE(files_in(folders_.output_folder).empty());

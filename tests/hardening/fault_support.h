@@ -1,6 +1,5 @@
-// Test support for injected faults: a code page that holds a generation at a known point while the test
-// breaks something, file permissions that bind even root, and a file-size limit that stands in for a full
-// disk.
+// Test support for injected faults: file permissions that bind even root, a file-size limit that stands in for a
+// full disk, and an address-space limit. Holding a generation at a known point is page_gate.h's.
 #pragma once
 
 #include <sys/resource.h>
@@ -8,30 +7,9 @@
 #include <filesystem>
 #include <string>
 
+#include "../support/page_gate.h"
+
 namespace tape::testing_support {
-
-// Replaces a code page by a named pipe with the page's text behind it. A generation that opens the page waits
-// there until release(), so whatever the test does in between happens during the generation, at a known
-// point.
-class PageGate {
- public:
-  explicit PageGate(std::filesystem::path page);
-  // Releases a generation still waiting, then puts the page back as a plain file.
-  ~PageGate();
-  PageGate(const PageGate&) = delete;
-  PageGate& operator=(const PageGate&) = delete;
-
-  // Waits until a reader has opened the page; false (with a test failure) after a minute without one.
-  [[nodiscard]] bool wait_until_reached();
-  // Hands the page's text to the reader and closes the pipe; the reader sees an ordinary page.
-  void release();
-
- private:
-  std::filesystem::path page_;
-  std::string text_;
-  int fd_ = -1;
-  bool released_ = false;
-};
 
 // While alive, the calling thread (and the threads it starts) obeys file permission bits even as root: the
 // capabilities that override them are lowered from its effective set, and raised again by the destructor.

@@ -116,7 +116,8 @@ TEST(GroupColumns, RefusesWhatIsNotOneStrip) {
   std::vector<Marker> two_strips;
   add_column(two_strips, 0, upright);
   add_column(two_strips, 1, upright);
-  for (Marker m : two_strips) {  // a second strip further down, between the columns of the first
+  const std::vector<Marker> first_strip = two_strips;
+  for (Marker m : first_strip) {  // a second strip further down, between the columns of the first
     for (auto& corner : m.corners) corner += cv::Point2d(37.8, 6 * 37.8);
     m.centre += cv::Point2d(37.8, 6 * 37.8);
     two_strips.push_back(m);
