@@ -1,15 +1,15 @@
 #include "atomic_file.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <system_error>
+#include <thread>
 
 #ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#include <sys/stat.h>
+#include <windows.h>
 #else
 #include <fcntl.h>
 #include <sys/uio.h>
@@ -18,6 +18,7 @@
 
 #include "failures.h"
 #include "file_system.h"
+#include "wide_text.h"
 
 namespace tape {
 
@@ -26,15 +27,15 @@ namespace {
 constexpr std::size_t BUFFER_SIZE = 1 << 20;
 // Pieces handed to one writev call; IOV_MAX on Linux.
 constexpr std::size_t MAX_PIECES = 1024;
-
-std::string error_text(int error) { return std::generic_category().message(error); }
+constexpr std::intptr_t NO_HANDLE = -1;
 
 // Unique among the threads and processes writing into one folder at the same time.
 std::filesystem::path temp_path_for(const std::filesystem::path& target, unsigned attempt) {
   static std::atomic<unsigned> counter{0};
-  const auto ticks = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
+  const auto ticks =
+      static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
 #ifdef _WIN32
-  const long long pid = _getpid();
+  const unsigned long long pid = GetCurrentProcessId();
 #else
   const long long pid = ::getpid();
 #endif
@@ -51,64 +52,141 @@ std::filesystem::path temp_path_for(const std::filesystem::path& target, unsigne
   return target.parent_path() / path_from_utf8(name);
 }
 
-// Creates a new file that did not exist before. The mode 0666 is narrowed by the umask exactly as for a plainly
-// created file, so the finished document needs no permission change after the rename.
-std::intptr_t create_exclusive(const std::filesystem::path& path, int& error) {
 #ifdef _WIN32
-  int fd = -1;
-  error = _wsopen_s(&fd, path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _SH_DENYNO, _S_IREAD | _S_IWRITE);
-  return error == 0 ? fd : -1;
+
+// The platform's message for the last failed call.
+std::string last_error_text() { return detail::windows_error_text(GetLastError()); }
+
+HANDLE as_handle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+
+// Marks the open file to be deleted when its last handle closes, or takes the mark back. While marked, the
+// file vanishes however the process ends: killed, crashed, or ended by a second Ctrl-C.
+bool set_delete_on_close(std::intptr_t handle, bool remove) {
+  FILE_DISPOSITION_INFO disposition{};
+  disposition.DeleteFile = remove ? TRUE : FALSE;
+  return SetFileInformationByHandle(as_handle(handle), FileDispositionInfo, &disposition,
+                                    sizeof(disposition)) != 0;
+}
+
+// Creates a new file that did not exist before; it inherits the folder's permissions as a plainly created
+// file does. Nobody else may open it while it is written.
+std::intptr_t create_exclusive(const std::filesystem::path& path, bool& exists, std::string& error,
+                               bool& marked) {
+  const HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD code = GetLastError();
+    exists = code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS;
+    error = detail::windows_error_text(code);
+    return NO_HANDLE;
+  }
+  const auto result = reinterpret_cast<std::intptr_t>(handle);
+  // Without the mark (a file system that cannot delete on close) the destructor still removes the file.
+  marked = set_delete_on_close(result, true);
+  return result;
+}
+
+bool write_some(std::intptr_t handle, const char* data, std::size_t size, std::size_t& written) {
+  DWORD done = 0;
+  const bool ok = WriteFile(as_handle(handle), data,
+                            static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30)), &done, nullptr) != 0;
+  written = done;
+  return ok;
+}
+
+bool close_handle(std::intptr_t handle) { return CloseHandle(as_handle(handle)) != 0; }
+
+void remove_file(const std::filesystem::path& path) { DeleteFileW(path.c_str()); }
+
+// Replaces the target. Another program holding the target or the fresh file open (a viewer, a virus scanner,
+// an indexer) makes the rename fail for a moment, so it is tried again for about a second and a half before
+// the failure counts.
+bool replace_target(const std::filesystem::path& temp, const std::filesystem::path& target,
+                    std::string& error) {
+  constexpr std::array<int, 9> pauses_ms{10, 20, 40, 80, 160, 250, 300, 350, 400};
+  for (std::size_t attempt = 0;; ++attempt) {
+    if (MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+    const DWORD code = GetLastError();
+    const bool held =
+        code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION;
+    if (!held || attempt == pauses_ms.size()) {
+      error = detail::windows_error_text(code);
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(pauses_ms[attempt]));
+  }
+}
+
 #else
+
+std::string last_error_text() { return std::generic_category().message(errno); }
+
+// Creates a new file that did not exist before. The mode 0666 is narrowed by the umask exactly as for a
+// plainly created file, so the finished document needs no permission change after the rename.
+std::intptr_t create_exclusive(const std::filesystem::path& path, bool& exists, std::string& error,
+                               bool& /*marked*/) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  error = fd < 0 ? errno : 0;
+  if (fd < 0) {
+    exists = errno == EEXIST;
+    error = last_error_text();
+    return NO_HANDLE;
+  }
   return fd;
-#endif
 }
 
-int write_some(std::intptr_t handle, const char* data, std::size_t size) {
-#ifdef _WIN32
-  return _write(static_cast<int>(handle), data, static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30)));
-#else
-  return static_cast<int>(::write(static_cast<int>(handle), data, std::min<std::size_t>(size, 1u << 30)));
-#endif
+bool write_some(std::intptr_t handle, const char* data, std::size_t size, std::size_t& written) {
+  for (;;) {
+    const ssize_t done = ::write(static_cast<int>(handle), data, std::min<std::size_t>(size, 1u << 30));
+    if (done >= 0) {
+      written = static_cast<std::size_t>(done);
+      return true;
+    }
+    if (errno != EINTR) return false;
+  }
 }
 
-int close_handle(std::intptr_t handle) {
-#ifdef _WIN32
-  return _close(static_cast<int>(handle));
-#else
-  return ::close(static_cast<int>(handle));
-#endif
+bool close_handle(std::intptr_t handle) { return ::close(static_cast<int>(handle)) == 0; }
+
+void remove_file(const std::filesystem::path& path) { ::unlink(path.c_str()); }
+
+bool replace_target(const std::filesystem::path& temp, const std::filesystem::path& target,
+                    std::string& error) {
+  if (::rename(temp.c_str(), target.c_str()) == 0) return true;
+  error = last_error_text();
+  return false;
 }
+
+#endif
 
 }  // namespace
 
 AtomicFile::AtomicFile(std::filesystem::path target) : target_(std::move(target)) {
-  int error = 0;
+  bool exists = false;
+  std::string error;
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     temp_path_ = temp_path_for(target_, attempt);
-    handle_ = create_exclusive(temp_path_, error);
-    if (handle_ >= 0 || error != EEXIST) break;
+    handle_ = create_exclusive(temp_path_, exists, error, marked_for_deletion_);
+    if (handle_ != NO_HANDLE || !exists) break;
   }
-  if (handle_ < 0) throw GeneralFailure("无法创建文件 " + path_text(target_) + ": " + error_text(error));
+  if (handle_ == NO_HANDLE) throw GeneralFailure("无法创建文件 " + path_text(target_) + ": " + error);
   buffer_.reserve(BUFFER_SIZE);
   pieces_.reserve(MAX_PIECES);
 }
 
 AtomicFile::~AtomicFile() {
   if (committed_) return;
-  if (handle_ >= 0) close_handle(handle_);
-  std::error_code ignored;
-  std::filesystem::remove(temp_path_, ignored);
+  if (handle_ != NO_HANDLE) close_handle(handle_);
+  remove_file(temp_path_);
 }
 
 void AtomicFile::write(std::string_view text) {
 #ifdef _WIN32
-  // Text line endings: every line feed becomes CR LF.
+  // Text line endings: a line feed becomes CR LF, unless a CR already stands before it.
   for (const char c : text) {
     if (buffer_.size() + 2 > BUFFER_SIZE) flush_buffer();
-    if (c == '\n') buffer_ += '\r';
+    if (c == '\n' && !after_carriage_return_) buffer_ += '\r';
     buffer_ += c;
+    after_carriage_return_ = c == '\r';
   }
 #else
   if (text.size() >= BUFFER_SIZE) {
@@ -125,7 +203,7 @@ void AtomicFile::write(std::string_view text) {
 
 void AtomicFile::write_lasting(std::string_view text) {
 #ifdef _WIN32
-  write(text);
+  write(text);  // the line endings change, so the text is copied anyway
 #else
   if (pieces_.size() == MAX_PIECES) flush_buffer();
   add_piece(text.data(), text.size());
@@ -158,12 +236,11 @@ void AtomicFile::flush_buffer() {
 void AtomicFile::write_all(std::string_view bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const int written = write_some(handle_, bytes.data() + done, bytes.size() - done);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      throw GeneralFailure("无法写入文件 " + path_text(target_) + ": " + error_text(errno));
+    std::size_t written = 0;
+    if (!write_some(handle_, bytes.data() + done, bytes.size() - done, written)) {
+      throw GeneralFailure("无法写入文件 " + path_text(target_) + ": " + last_error_text());
     }
-    done += static_cast<std::size_t>(written);
+    done += written;
   }
 }
 
@@ -178,7 +255,7 @@ void AtomicFile::write_pieces() {
     const ssize_t written = ::writev(static_cast<int>(handle_), next, static_cast<int>(end - next));
     if (written < 0) {
       if (errno == EINTR) continue;
-      throw GeneralFailure("无法写入文件 " + path_text(target_) + ": " + error_text(errno));
+      throw GeneralFailure("无法写入文件 " + path_text(target_) + ": " + last_error_text());
     }
     // A short write leaves the rest for the next call.
     auto left = static_cast<std::size_t>(written);
@@ -193,14 +270,20 @@ void AtomicFile::write_pieces() {
 
 void AtomicFile::commit() {
   flush_buffer();
-  const std::intptr_t handle = handle_;
-  handle_ = -1;
-  if (close_handle(handle) != 0) {
-    throw GeneralFailure("无法写入文件 " + path_text(target_) + ": " + error_text(errno));
+#ifdef _WIN32
+  if (marked_for_deletion_ && !set_delete_on_close(handle_, false)) {
+    throw GeneralFailure("无法写入文件 " + path_text(target_) + ": " + last_error_text());
   }
-  std::error_code error;
-  std::filesystem::rename(temp_path_, target_, error);
-  if (error) throw GeneralFailure("无法写入文件 " + path_text(target_) + ": " + error.message());
+  marked_for_deletion_ = false;
+#endif
+  const std::intptr_t handle = handle_;
+  handle_ = NO_HANDLE;
+  if (!close_handle(handle))
+    throw GeneralFailure("无法写入文件 " + path_text(target_) + ": " + last_error_text());
+  std::string error;
+  if (!replace_target(temp_path_, target_, error)) {
+    throw GeneralFailure("无法写入文件 " + path_text(target_) + ": " + error);
+  }
   committed_ = true;
 }
 

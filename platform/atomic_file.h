@@ -1,6 +1,7 @@
-// Writes a file so that nobody ever sees it half written: the bytes go to a temporary file in the target's folder,
-// which replaces the target only once it is complete. Line feeds become the platform's text line ending.
-// Not thread-safe; one writer per file.
+// Writes a file so that nobody ever sees it half written: the bytes go to a temporary file in the target's
+// folder, which replaces the target only once it is complete. Line feeds become the platform's text line
+// ending (CR LF on Windows, where a CR already before a line feed stays single); no byte-order mark is
+// written. Not thread-safe; one writer per file.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +16,8 @@ class AtomicFile {
  public:
   // Creates the temporary file beside `target`. Throws GeneralFailure naming the target when that fails.
   explicit AtomicFile(std::filesystem::path target);
-  // Removes the temporary file unless commit() succeeded. An earlier file at the target stays as it was.
+  // Removes the temporary file unless commit() succeeded. An earlier file at the target stays as it was. On
+  // Windows the temporary file also vanishes when the process ends without a commit in any other way.
   ~AtomicFile();
 
   AtomicFile(const AtomicFile&) = delete;
@@ -28,8 +30,11 @@ class AtomicFile {
   // straight from where it lies, without a copy into the buffer.
   void write_lasting(std::string_view text);
 
-  // Flushes, closes, gives the file the permissions a plainly created file would have, and renames it over the
-  // target. Throws GeneralFailure on failure; the temporary file is then removed by the destructor.
+  // Flushes, closes, gives the file the permissions a plainly created file would have, and renames it over
+  // the target. Throws GeneralFailure naming the target, with the platform's message, on failure; the
+  // temporary file is then removed by the destructor. On Windows a target that another program holds open is
+  // tried again for about a second and a half; if it still cannot be replaced, the commit fails and the
+  // earlier file stays whole for the program holding it.
   void commit();
 
   [[nodiscard]] const std::filesystem::path& target() const { return target_; }
@@ -54,6 +59,10 @@ class AtomicFile {
   std::size_t piece_bytes_ = 0;
   std::intptr_t handle_ = -1;  // platform file handle or descriptor
   bool committed_ = false;
+  // Windows only: the last byte written was a CR (its line feed needs no other); the temporary file is marked
+  // to vanish when its handle closes.
+  bool after_carriage_return_ = false;
+  bool marked_for_deletion_ = false;
 };
 
 }  // namespace tape

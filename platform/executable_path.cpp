@@ -8,19 +8,24 @@
 #endif
 
 #include "failures.h"
+#include "wide_text.h"
 
 namespace tape {
 
 std::filesystem::path executable_path() {
 #ifdef _WIN32
+  // The wide call: the ANSI one would turn every character outside the ANSI code page into "?".
   std::wstring buffer(MAX_PATH, L'\0');
   for (;;) {
     const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (length == 0) throw GeneralFailure("无法确定程序所在的文件夹");
+    if (length == 0)
+      throw GeneralFailure("无法确定程序所在的文件夹: " + detail::windows_error_text(GetLastError()));
     if (length < buffer.size()) {
       buffer.resize(length);
       return std::filesystem::path(buffer);
     }
+    // A truncated path fills the buffer; no Windows path is longer than 32767 characters.
+    if (buffer.size() > 32768) throw GeneralFailure("无法确定程序所在的文件夹");
     buffer.resize(buffer.size() * 2);
   }
 #else

@@ -1,32 +1,49 @@
 #include "file_system.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <memory>
+#include <optional>
 #include <system_error>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
 
 #include "failures.h"
+#include "wide_text.h"
 
 namespace tape {
 
 namespace {
 
+#ifdef _WIN32
+
+[[noreturn]] void fail_read(const std::filesystem::path& path, DWORD error) {
+  throw GeneralFailure("无法读取文件 " + path_text(path) + ": " + detail::windows_error_text(error));
+}
+
+class Handle {
+ public:
+  explicit Handle(HANDLE handle) : handle_(handle) {}
+  ~Handle() { CloseHandle(handle_); }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+
+ private:
+  HANDLE handle_;
+};
+
+#else
+
 [[noreturn]] void fail_read(const std::filesystem::path& path, int error) {
   throw GeneralFailure("无法读取文件 " + path_text(path) + ": " + std::generic_category().message(error));
 }
 
-#ifdef _WIN32
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-#else
 class Descriptor {
  public:
   explicit Descriptor(int fd) : fd_(fd) {}
@@ -37,26 +54,34 @@ class Descriptor {
  private:
   int fd_;
 };
+
 #endif
 
 }  // namespace
 
 #ifdef _WIN32
+// Others may read, write, rename or delete the page meanwhile: a generation never keeps a code page from
+// being edited or replaced.
 std::string read_file(const std::filesystem::path& path) {
-  std::unique_ptr<std::FILE, FileCloser> file(_wfopen(path.c_str(), L"rb"));
-  if (!file) fail_read(path, errno);
+  const HANDLE handle =
+      CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) fail_read(path, GetLastError());
+  const Handle file(handle);
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(handle, &size)) fail_read(path, GetLastError());
   std::string bytes;
-  constexpr std::size_t chunk = 64 * 1024;
+  bytes.resize(size.QuadPart > 0 ? static_cast<std::size_t>(size.QuadPart) + 1 : 16 * 1024);
+  std::size_t length = 0;
   for (;;) {
-    const std::size_t old_size = bytes.size();
-    bytes.resize(old_size + chunk);
-    const std::size_t got = std::fread(bytes.data() + old_size, 1, chunk, file.get());
-    bytes.resize(old_size + got);
-    if (got < chunk) {
-      if (std::ferror(file.get())) fail_read(path, errno ? errno : EIO);
-      break;
-    }
+    DWORD got = 0;
+    const auto wanted = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - length, 1u << 30));
+    if (!ReadFile(handle, bytes.data() + length, wanted, &got, nullptr)) fail_read(path, GetLastError());
+    length += got;
+    if (got == 0) break;
+    if (length == bytes.size()) bytes.resize(2 * bytes.size());
   }
+  bytes.resize(length);
   return bytes;
 }
 #else
@@ -89,9 +114,69 @@ std::string read_file(const std::filesystem::path& path) {
 }
 #endif
 
+#ifdef _WIN32
+
+bool entry_exists(const std::filesystem::path& path) noexcept {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return true;
+  // A link or junction counts by what it leads to, as status() does elsewhere; opening follows it.
+  const HANDLE handle = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(handle);
+  return true;
+}
+
+namespace {
+
+// CreateDirectoryW for the folder and, when a parent is missing, for the parents first. Returns the error
+// code of the step that failed, or 0.
+DWORD create_folder_chain(const std::filesystem::path& folder) {
+  if (CreateDirectoryW(folder.c_str(), nullptr)) return 0;
+  DWORD error = GetLastError();
+  if (error == ERROR_PATH_NOT_FOUND) {
+    const std::filesystem::path parent = folder.parent_path();
+    if (parent.empty() || parent == folder) return error;
+    if (const DWORD parent_error = create_folder_chain(parent); parent_error != 0) return parent_error;
+    if (CreateDirectoryW(folder.c_str(), nullptr)) return 0;
+    error = GetLastError();
+  }
+  if (error == ERROR_ALREADY_EXISTS || error == ERROR_ACCESS_DENIED) {
+    // An existing folder is fine (a drive's root answers "access denied"); anything else standing there is
+    // not.
+    const DWORD attributes = GetFileAttributesW(folder.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return 0;
+  }
+  return error;
+}
+
+}  // namespace
+
+void create_folders(const std::filesystem::path& folder) {
+  // A trailing separator names the same folder; CreateDirectoryW wants the name without it.
+  std::filesystem::path normal = folder.lexically_normal();
+  if (!normal.has_filename() && normal.has_relative_path()) normal = normal.parent_path();
+  if (normal.empty()) return;
+  if (const DWORD error = create_folder_chain(normal); error != 0) {
+    throw GeneralFailure(detail::windows_error_text(error) + ": " + path_text(folder));
+  }
+}
+
+std::string path_text(const std::filesystem::path& path) { return detail::utf8_from_wide(path.native()); }
+
+std::filesystem::path path_from_utf8(std::string_view text) {
+  std::optional<std::wstring> wide = detail::exact_wide_from_utf8(text);
+  if (!wide) throw InvalidInput("路径不是有效的 UTF-8 文本");
+  return std::filesystem::path(std::move(*wide));
+}
+
+#else
+
 bool entry_exists(const std::filesystem::path& path) noexcept {
   std::error_code error;
-  // status() follows links, so a dangling link is absent; a status query that fails yields `none`, also absent.
+  // status() follows links, so a dangling link is absent; a status query that fails yields `none`, also
+  // absent.
   return std::filesystem::exists(std::filesystem::status(path, error));
 }
 
@@ -109,5 +194,7 @@ std::string path_text(const std::filesystem::path& path) {
 std::filesystem::path path_from_utf8(std::string_view text) {
   return std::filesystem::path(std::u8string(text.begin(), text.end()));
 }
+
+#endif
 
 }  // namespace tape

@@ -1,5 +1,5 @@
-// Whole-file reading, existence tests, folder creation and the UTF-8 text of paths: the file-system calls shared by
-// the generations.
+// Whole-file reading, existence tests, folder creation and the UTF-8 text of paths: the file-system calls
+// shared by the generations.
 #pragma once
 
 #include <filesystem>
@@ -8,21 +8,26 @@
 
 namespace tape {
 
-// The whole file as bytes. Throws GeneralFailure naming the path when it cannot be opened or read.
+// The whole file as bytes. Throws GeneralFailure naming the path when it cannot be opened or read. On Windows
+// the file stays open to others meanwhile, for reading, writing, renaming and deleting.
 [[nodiscard]] std::string read_file(const std::filesystem::path& path);
 
-// True when any file-system entry stands at the path. An entry that cannot be examined (a dangling link, a denied
-// status query) counts as absent. Never throws.
+// True when any file-system entry stands at the path. An entry that cannot be examined (a dangling link, a
+// denied status query) counts as absent. Never throws.
 [[nodiscard]] bool entry_exists(const std::filesystem::path& path) noexcept;
 
-// Creates the folder with any missing parents; an existing folder is fine. Throws GeneralFailure with the platform's
-// message followed by ": " and the path when that fails.
+// Creates the folder with any missing parents; an existing folder is fine. Throws GeneralFailure with the
+// platform's message (UTF-8, in the user's language on Windows) followed by ": " and the path when that
+// fails.
 void create_folders(const std::filesystem::path& folder);
 
-// The path as UTF-8 text, for messages and progress lines.
+// The path as UTF-8 text, for messages and progress lines. Never throws for a path read from the system: a
+// Windows name's unpaired surrogate becomes U+FFFD, and elsewhere a name's bytes are kept as they are.
 [[nodiscard]] std::string path_text(const std::filesystem::path& path);
 
-// A path from UTF-8 text (file names are built as UTF-8 strings).
+// A path from UTF-8 text (file names are built as UTF-8 strings, command-line arguments arrive as UTF-8). On
+// Windows, whose names are UTF-16, text that is not UTF-8 throws InvalidInput; elsewhere the bytes are the
+// name.
 [[nodiscard]] std::filesystem::path path_from_utf8(std::string_view text);
 
 }  // namespace tape

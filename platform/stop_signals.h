@@ -6,8 +6,11 @@
 
 namespace tape {
 
-// From now on the first interrupt (SIGINT, SIGTERM, SIGHUP; Ctrl-C or Ctrl-Break on Windows) requests a stop on
-// `source`; a second one ends the process at once. Call once, before starting other threads.
+// From now on the first interrupt (SIGINT, SIGTERM, SIGHUP; Ctrl-C or Ctrl-Break on Windows) requests a stop
+// on `source`; a second one ends the process at once with status 128 + the signal's number (130 on Windows).
+// On Windows, closing the console window, logging off or shutting down also requests the stop, and the
+// process then has until main returns (at most the few seconds Windows allows) to finish. Call once, before
+// starting other threads.
 void stop_on_interrupt(std::stop_source source);
 
 }  // namespace tape

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../support/code_folder.h"
+#include "failures.h"
 
 namespace tape {
 namespace {
@@ -106,6 +107,110 @@ TEST(AtomicFile, LastingPiecesAdjacentInMemoryStayInOrder) {
     file.commit();
   }
   EXPECT_EQ(read_text(target), on_disk(text + "end" + text.substr(0, 10)));
+}
+
+struct LineEndingCase {
+  const char* name;
+  std::vector<std::string> pieces;
+  std::string on_linux;
+  std::string on_windows;  // CR LF, and no CR doubled where the text has one already
+};
+
+TEST(AtomicFile, WritesThePlatformsLineEndings) {
+  const std::vector<LineEndingCase> cases = {
+      {"line feeds",
+       {"<!DOCTYPE html>\n", "<p>码带</p>\n\n"},
+       "<!DOCTYPE html>\n<p>码带</p>\n\n",
+       "<!DOCTYPE html>\r\n<p>码带</p>\r\n\r\n"},
+      {"CR LF already", {"a\r\nb\n"}, "a\r\nb\n", "a\r\nb\r\n"},
+      {"CR LF split between writes", {"a\r", "\nb\r", "\r\n"}, "a\r\nb\r\r\n", "a\r\nb\r\r\n"},
+      {"lone CR", {"a\rb", "\n"}, "a\rb\n", "a\rb\r\n"},
+      {"no line end", {"abc"}, "abc", "abc"},
+  };
+  TempFolder folder("atomic_file_line_endings");
+  for (const LineEndingCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path target = folder.path() / "document.html";
+    {
+      AtomicFile file(target);
+      for (std::size_t i = 0; i < c.pieces.size(); ++i) {
+        if (i % 2 == 0) {
+          file.write(c.pieces[i]);
+        } else {
+          file.write_lasting(c.pieces[i]);
+        }
+      }
+      file.commit();
+    }
+    // The whole file: no byte-order mark before the text, nothing after it.
+#ifdef _WIN32
+    EXPECT_EQ(read_text(target), c.on_windows);
+#else
+    EXPECT_EQ(read_text(target), c.on_linux);
+#endif
+  }
+}
+
+std::vector<std::filesystem::path> entries_in(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename());
+  return names;
+}
+
+// Written as UTF-8 so that the file names are the same on every platform.
+std::filesystem::path utf8_name(const char8_t* name) { return std::filesystem::path(std::u8string(name)); }
+
+TEST(AtomicFile, UncommittedWriteLeavesTheEarlierFileAndNoTemporaryFile) {
+  TempFolder folder("atomic_file_uncommitted");
+  const std::filesystem::path target = folder.path() / utf8_name(u8"码带 0.0_20.0.html");
+  {
+    AtomicFile earlier(target);
+    earlier.write("earlier");
+    earlier.commit();
+  }
+  {
+    AtomicFile file(target);
+    file.write(std::string(3 << 20, 'x'));  // more than the buffer: the temporary file holds bytes
+    file.write_lasting("later");
+  }
+  EXPECT_EQ(read_text(target), "earlier");
+  EXPECT_EQ(entries_in(folder.path()), std::vector<std::filesystem::path>{target.filename()});
+}
+
+// The UTF-8 text of a path by the standard library's own conversion, to compare messages with.
+std::string expected_text(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+TEST(AtomicFile, FailuresNameTheTargetAndLeaveNoTemporaryFile) {
+  TempFolder folder("atomic_file_failures");
+  // The target's folder is missing: the temporary file cannot be created.
+  const std::filesystem::path orphan = folder.path() / utf8_name(u8"不存在的文件夹") / "0.0_20.0.html";
+  try {
+    AtomicFile file(orphan);
+    ADD_FAILURE() << "created a file in a missing folder";
+  } catch (const GeneralFailure& e) {
+    const std::string prefix = "无法创建文件 " + expected_text(orphan) + ": ";
+    EXPECT_EQ(std::string(e.what()).rfind(prefix, 0), 0u) << e.what();
+    EXPECT_GT(std::string(e.what()).size(), prefix.size()) << "no system message";
+  }
+  // A folder stands at the target: the finished file cannot replace it.
+  const std::filesystem::path blocked = folder.path() / utf8_name(u8"码带 0.0_20.0.html");
+  std::filesystem::create_directory(blocked);
+  try {
+    AtomicFile file(blocked);
+    file.write("later\n");
+    file.commit();
+    ADD_FAILURE() << "replaced a folder";
+  } catch (const GeneralFailure& e) {
+    const std::string prefix = "无法写入文件 " + expected_text(blocked) + ": ";
+    EXPECT_EQ(std::string(e.what()).rfind(prefix, 0), 0u) << e.what();
+    EXPECT_GT(std::string(e.what()).size(), prefix.size()) << "no system message";
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(blocked));
+  EXPECT_EQ(entries_in(folder.path()), std::vector<std::filesystem::path>{blocked.filename()});
 }
 
 }  // namespace

@@ -1,0 +1,200 @@
+#include "file_system.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "../support/code_folder.h"
+#include "failures.h"
+
+namespace tape {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::TempFolder;
+
+// Written as UTF-8 so that the names are the same on every platform; the standard library converts them.
+fs::path utf8_name(const std::string& name) { return fs::path(std::u8string(name.begin(), name.end())); }
+
+// The UTF-8 text of a path by the standard library's own conversion, to compare messages with.
+std::string expected_text(const fs::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+bool is_utf8(const std::string& text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const std::size_t length = lead < 0x80         ? 1
+                               : (lead >> 5) == 6  ? 2
+                               : (lead >> 4) == 14 ? 3
+                               : (lead >> 3) == 30 ? 4
+                                                   : 0;
+    if (length == 0 || i + length > text.size()) return false;
+    for (std::size_t k = 1; k < length; ++k) {
+      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
+void write_bytes(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+  ASSERT_TRUE(out.good());
+}
+
+// Names a user's files and folders have: Chinese, beyond the Basic Multilingual Plane, accents, spaces.
+const std::vector<std::string> NAMES = {"码带工具", "𠮷野家 0.0_20.0.html", "Ünïcödé", "新建文件夹 (2)"};
+
+TEST(ReadFile, ReadsWholeFilesOfEverySize) {
+  TempFolder folder("read_file");
+  for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{16 * 1024},
+                                 std::size_t{64 * 1024 + 1}, std::size_t{3 << 20}}) {
+    for (const std::string& name : NAMES) {
+      SCOPED_TRACE(name + ", " + std::to_string(size) + " bytes");
+      std::string bytes(size, '\0');
+      for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7919) % 251);
+      const fs::path path = folder.path() / utf8_name(name);
+      write_bytes(path, bytes);
+      EXPECT_EQ(read_file(path), bytes);
+    }
+  }
+}
+
+TEST(ReadFile, FailureNamesThePathInUtf8) {
+  TempFolder folder("read_file_failure");
+  const fs::path missing = folder.path() / utf8_name("码带工具") / utf8_name("im1.html");
+  const fs::path a_folder = folder.path() / utf8_name("𠮷野家");
+  fs::create_directory(a_folder);
+  for (const fs::path& path : {missing, folder.path() / utf8_name("im2 页.html"), a_folder}) {
+    SCOPED_TRACE(expected_text(path));
+    try {
+      (void)read_file(path);
+      ADD_FAILURE() << "read what is not a file";
+    } catch (const GeneralFailure& e) {
+      const std::string message = e.what();
+      const std::string prefix = "无法读取文件 " + expected_text(path) + ": ";
+      EXPECT_EQ(message.rfind(prefix, 0), 0u) << message;
+      EXPECT_GT(message.size(), prefix.size()) << "no system message";
+      EXPECT_TRUE(is_utf8(message)) << message;
+    }
+  }
+}
+
+TEST(EntryExists, TellsWhatStandsAtAPath) {
+  TempFolder folder("entry_exists");
+  const fs::path file = folder.path() / utf8_name("码带 im1.html");
+  write_bytes(file, "page");
+  const fs::path sub = folder.path() / utf8_name("𠮷野家");
+  fs::create_directory(sub);
+  struct Case {
+    fs::path path;
+    bool exists;
+  };
+  std::vector<Case> cases = {
+      {file, true},
+      {sub, true},
+      {folder.path() / utf8_name("不存在"), false},
+      {file / "inside a file", false},
+      {sub / utf8_name("不存在") / "deeper", false},
+  };
+#ifndef _WIN32
+  // A dangling link counts as absent (Windows links need rights a user rarely has).
+  fs::create_symlink(folder.path() / "nowhere", folder.path() / "dangling");
+  cases.push_back({folder.path() / "dangling", false});
+  fs::create_symlink(file, folder.path() / "link");
+  cases.push_back({folder.path() / "link", true});
+#endif
+  for (const Case& c : cases) {
+    SCOPED_TRACE(expected_text(c.path));
+    EXPECT_EQ(entry_exists(c.path), c.exists);
+  }
+}
+
+TEST(CreateFolders, CreatesMissingParentsAndAcceptsAnExistingFolder) {
+  TempFolder folder("create_folders");
+  const fs::path deep = folder.path() / utf8_name("输出 文件夹") / utf8_name("子 𠮷") / utf8_name("Vantrel");
+  create_folders(deep);
+  EXPECT_TRUE(fs::is_directory(deep));
+  create_folders(deep);  // again: nothing to do
+  EXPECT_TRUE(fs::is_directory(deep));
+  // A trailing separator names the same folder.
+  const fs::path trailing = folder.path() / utf8_name("码带工具") / "";
+  create_folders(trailing);
+  EXPECT_TRUE(fs::is_directory(folder.path() / utf8_name("码带工具")));
+  create_folders(folder.path());
+  create_folders(folder.path().root_path());
+}
+
+TEST(CreateFolders, FailureNamesTheFolderInUtf8) {
+  TempFolder folder("create_folders_failure");
+  const fs::path file = folder.path() / utf8_name("码带工具");
+  write_bytes(file, "a file, not a folder");
+  // A file at the folder's place, and a file at a parent's place.
+  for (const fs::path& path : {file, file / utf8_name("Vantrel"), file / utf8_name("子 𠮷") / "Vantrel"}) {
+    SCOPED_TRACE(expected_text(path));
+    try {
+      create_folders(path);
+      ADD_FAILURE() << "created a folder where a file stands";
+    } catch (const GeneralFailure& e) {
+      const std::string message = e.what();
+      const std::string suffix = ": " + expected_text(path);
+      ASSERT_GT(message.size(), suffix.size()) << "no system message";
+      EXPECT_EQ(message.substr(message.size() - suffix.size()), suffix) << message;
+      EXPECT_TRUE(is_utf8(message)) << message;
+    }
+  }
+  EXPECT_EQ(read_file(file), "a file, not a folder");
+}
+
+TEST(PathText, RoundTripsUtf8Names) {
+  for (const std::string& name : NAMES) {
+    SCOPED_TRACE(name);
+    const fs::path path = path_from_utf8(name);
+    EXPECT_EQ(path, utf8_name(name));
+    EXPECT_EQ(path_text(path), name);
+    EXPECT_EQ(path_text(fs::path("C:") / path / "Vantrel"),
+              expected_text(fs::path("C:") / utf8_name(name) / "Vantrel"));
+  }
+  EXPECT_EQ(path_text(path_from_utf8("")), "");
+}
+
+#ifdef _WIN32
+
+// Windows names are UTF-16 and may hold unpaired surrogates; a message must still be made from them.
+TEST(PathText, ShowsAnUnpairedSurrogateAsTheReplacementCharacter) {
+  EXPECT_EQ(path_text(fs::path(std::wstring(L"C:\\a\xD800"
+                                            L"b"))),
+            "C:\\a\xEF\xBF\xBD"
+            "b");
+  EXPECT_EQ(path_text(fs::path(std::wstring(L"\xDC00"))), "\xEF\xBF\xBD");
+}
+
+TEST(PathFromUtf8, RefusesTextThatIsNotUtf8) {
+  for (const std::string& text : {std::string("\xFF"), std::string("a\xC3"), std::string("\xED\xA0\x80"),
+                                  std::string("\xC0\xAF"), std::string("码\x80")}) {
+    SCOPED_TRACE(text);
+    EXPECT_THROW((void)path_from_utf8(text), InvalidInput);
+  }
+}
+
+#else
+
+// Linux names are bytes: any of them name a file, and a message shows them as they are.
+TEST(PathFromUtf8, KeepsBytesThatAreNotUtf8) {
+  TempFolder folder("path_bytes");
+  const fs::path path = folder.path() / path_from_utf8("\xFF\xFE.html");
+  write_bytes(path, "page");
+  EXPECT_EQ(read_file(path), "page");
+  EXPECT_EQ(path_text(path), path_text(folder.path()) + "/\xFF\xFE.html");
+}
+
+#endif
+
+}  // namespace
+}  // namespace tape
