@@ -15,25 +15,19 @@
 #include "file_system.h"
 #include "gui_support.h"
 
-namespace tape::new_tape {
+// In the test helpers' namespace, so that they need no using-declarations here.
+namespace tape::gui_testing {
 namespace {
 
 namespace fs = std::filesystem;
-using gui_testing::BoxSeen;
-using gui_testing::click;
-using gui_testing::enter;
-using gui_testing::loading_windows;
-using gui_testing::named;
-using gui_testing::settle;
-using gui_testing::stack_order;
-using gui_testing::take_box;
+using new_tape::NewTapeWindow;
 using testing_support::TempFolder;
 
 bool starts_with(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
 
 // A program folder with an empty code folder (pages are added where a generation must succeed) and its
 // window.
-class NewTapeWindowTest : public gui_testing::WindowTest<NewTapeWindow> {
+class NewTapeWindowTest : public WindowTest<NewTapeWindow> {
  protected:
   NewTapeWindowTest() : WindowTest("new_tape_window") { fs::create_directories(folders_.code_folder); }
 
@@ -122,4 +116,4 @@ TEST_F(NewTapeWindowTest, FailedGenerationIsReportedInsteadOfSuccess) {
 }
 
 }  // namespace
-}  // namespace tape::new_tape
+}  // namespace tape::gui_testing

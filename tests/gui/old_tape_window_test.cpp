@@ -21,20 +21,12 @@
 #include "gui_support.h"
 #include "old_tape_entry.h"
 
-namespace tape::old_tape {
+// In the test helpers' namespace, so that they need no using-declarations here.
+namespace tape::gui_testing {
 namespace {
 
 namespace fs = std::filesystem;
-using gui_testing::BoxSeen;
-using gui_testing::click;
-using gui_testing::enter;
-using gui_testing::loading_windows;
-using gui_testing::named;
-using gui_testing::open_boxes;
-using gui_testing::settle;
-using gui_testing::stack_order;
-using gui_testing::take_box;
-using gui_testing::text_of;
+using old_tape::OldTapeWindow;
 using testing_support::document_codes;
 using testing_support::document_length;
 using testing_support::read_text;
@@ -46,7 +38,7 @@ const BoxSeen SUCCESS_BOX{"成功", "码带生成成功,文件已保存至程序
 // The message _parse_range gives for the texts, which the window shows after its own prefix.
 std::string parse_message(const std::string& start, const std::string& end) {
   try {
-    (void)_parse_range(start, end);
+    (void)old_tape::_parse_range(start, end);
   } catch (const InvalidInput& e) {
     return e.what();
   }
@@ -61,7 +53,7 @@ std::vector<std::string> files_in(const fs::path& folder) {
 }
 
 // A program folder with the pages of book 46 (enough for 20 m) and the window of that folder, shown.
-class OldTapeWindowTest : public gui_testing::WindowTest<OldTapeWindow> {
+class OldTapeWindowTest : public WindowTest<OldTapeWindow> {
  protected:
   OldTapeWindowTest() : WindowTest("old_tape_window") { write_code_pages(folders_.code_folder, 1, 46); }
 
@@ -228,15 +220,15 @@ TEST_F(OldTapeWindowTest, OverlappingGenerationsEachReport) {
   enter(window(), "0", "10");
   click(window(), "btn_generate");
   EXPECT_EQ(loading_windows().size(), 2u);
-  ASSERT_TRUE(gui_testing::wait_for_boxes(2));
-  for (QMessageBox* box : open_boxes()) EXPECT_EQ(gui_testing::close_box(box), SUCCESS_BOX);
+  ASSERT_TRUE(wait_for_boxes(2));
+  for (QMessageBox* box : open_boxes()) EXPECT_EQ(close_box(box), SUCCESS_BOX);
   EXPECT_TRUE(loading_windows().empty());
   EXPECT_TRUE(fs::exists(output("0.0_20.0.html")));
   EXPECT_TRUE(fs::exists(output("0.0_10.0.html")));
 }
 
 TEST_F(OldTapeWindowTest, OpenFolderOpensTheLastOutputFolderWhileItExists) {
-  const gui_testing::OpenedUrls opened;
+  const OpenedUrls opened;
   window()->on_open_folder();  // before any generation, when its button is still hidden
   EXPECT_EQ(take_box(), (BoxSeen{"错误", "还没有生成码带，或文件夹不存在"}));
 
@@ -267,4 +259,4 @@ TEST_F(OldTapeWindowTest, ClosingTheWindowDuringAGenerationLeavesNoFile) {
 }
 
 }  // namespace
-}  // namespace tape::old_tape
+}  // namespace tape::gui_testing
