@@ -1,0 +1,367 @@
+// The PDF writer: pages as planned and of the paper's exact size, drawings stored once, fonts embedded, cells
+// where the layout puts them, written atomically (an earlier file survives every failure and a stop), and
+// several files written at once from different threads.
+#include "tape_pdf.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <regex>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "code_folder.h"
+#include "failures.h"
+#include "pdf_tools.h"
+#include "print_font.h"
+#include "print_geometry.h"
+#include "print_layout.h"
+
+namespace tape::print {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace print_testing;
+using testing_support::read_text;
+using testing_support::TempFolder;
+
+constexpr char CELL_PX[] = "56.73758865248227";
+
+// A drawing as the code pipeline makes them: a black cell with a white mark whose place tells the code.
+// Even codes leave out xmlns, as an svg inside HTML may.
+std::string drawing_for(std::int32_t code) {
+  const std::string xmlns = code % 2 == 0 ? "" : " xmlns=\"http://www.w3.org/2000/svg\"";
+  const int x = 7 + code % 35;
+  const int y = 7 + (code / 35) % 35;
+  return std::string("<svg width=\"") + CELL_PX + "\" height=\"" + CELL_PX + "\" viewBox=\"0 0 " + CELL_PX +
+         " " + CELL_PX + "\"" + xmlns + ">\n<rect x=\"0.0000\" y=\"0.0000\" width=\"" + CELL_PX +
+         "\" height=\"" + CELL_PX + "\" fill=\"black\"/>\n<rect x=\"" + std::to_string(x) + "\" y=\"" +
+         std::to_string(y) + "\" width=\"7.09\" height=\"7.09\" " + "fill=\"white\"/>\n</svg>\n";
+}
+
+// Hands out drawing_for(code) and counts the requests.
+class CountingSource {
+ public:
+  [[nodiscard]] DrawingSource source() {
+    return [this](std::int32_t code) {
+      const std::lock_guard lock(mutex_);
+      ++requests_[code];
+      return std::make_shared<const std::string>(drawing_for(code));
+    };
+  }
+  [[nodiscard]] std::map<std::int32_t, int> requests() const {
+    const std::lock_guard lock(mutex_);
+    return requests_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::map<std::int32_t, int> requests_;
+};
+
+DrawingSource plain_source() {
+  return [](std::int32_t code) { return std::make_shared<const std::string>(drawing_for(code)); };
+}
+
+CodeRows columns_of(std::int32_t book, std::int64_t first, std::int64_t count) {
+  return code_rows_slice(book, first, count);
+}
+
+class TapePdfTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!have_tool("pdfinfo") || !have_tool("pdftoppm") || !have_tool("pdffonts")) {
+      GTEST_SKIP() << "poppler-utils (pdfinfo, pdftoppm, pdffonts) is not installed";
+    }
+  }
+
+  [[nodiscard]] std::vector<std::string> folder_entries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder_.path()))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  TempFolder folder_{"tape_pdf_test"};
+};
+
+struct PageCase {
+  DocumentLayout layout;
+  std::string paper;
+};
+
+TEST_F(TapePdfTest, WritesThePlannedPagesAtThePapersExactSize) {
+  const std::vector<PageCase> cases = {
+      {{40, 0, 1, TickRule::old_tape}, "a4"},
+      {{1, 0, 1, TickRule::old_tape}, "a3"},
+      {{100, 12.35, 1, TickRule::old_tape}, "letter"},
+      {{100, 5, 1, TickRule::old_tape}, "roll:60x1000"},
+      {{600, 4700, 1, TickRule::new_tape}, "roll:62.5x5080"},
+  };
+  for (const PageCase& c : cases) {
+    SCOPED_TRACE(c.paper + ", " + std::to_string(c.layout.length) + " columns");
+    const Paper paper = parse_paper(c.paper);
+    const fs::path out = folder_.path() / "tape.pdf";
+    write_tape_pdf(out, c.layout, columns_of(700, 0, c.layout.length), plain_source(), paper);
+    const std::vector<PageSize> sizes = page_sizes(out);
+    EXPECT_EQ(static_cast<std::int64_t>(sizes.size()), PrintPlan(c.layout, paper).page_count());
+    for (const PageSize& size : sizes) {
+      // pdfinfo rounds to 0.01 pt (0.0035 mm).
+      EXPECT_NEAR(size.width_mm, paper.width_mm, 0.005);
+      EXPECT_NEAR(size.height_mm, paper.height_mm, 0.005);
+    }
+  }
+}
+
+TEST_F(TapePdfTest, EachDistinctDrawingIsStoredOnceAndAskedForOnce) {
+  // A book of 15 codes: its 105 columns show every code many times over.
+  const CodeRows columns = columns_of(15, 0, 105);
+  CountingSource counting;
+  const fs::path out = folder_.path() / "book15.pdf";
+  write_tape_pdf(out, {105, 0, 1, TickRule::old_tape}, columns, counting.source(), parse_paper("a4"));
+  const std::size_t distinct = distinct_codes(columns).size();
+  const auto requests = counting.requests();
+  EXPECT_EQ(requests.size(), distinct);
+  for (const auto& [code, count] : requests) EXPECT_EQ(count, 1) << "code " << code;
+  EXPECT_EQ(count_in_file(out, "/Subtype /Form"), distinct);
+
+  // Two codes with the same drawing share it.
+  const DrawingSource twins = [](std::int32_t code) {
+    return std::make_shared<const std::string>(drawing_for(code == 2 ? 1 : code));
+  };
+  write_tape_pdf(out, {105, 0, 1, TickRule::old_tape}, columns, twins, parse_paper("a4"));
+  EXPECT_EQ(count_in_file(out, "/Subtype /Form"), distinct - 1);
+}
+
+TEST_F(TapePdfTest, FontsAreEmbeddedSubsetsWhoseDigitsAreAsWideAsTheLayoutPlacesThem) {
+  const fs::path out = folder_.path() / "fonts.pdf";
+  write_tape_pdf(out, {30, 0, 1, TickRule::old_tape}, columns_of(15, 0, 30), plain_source(),
+                 parse_paper("a4"));
+  const std::vector<FontRow> rows = fonts(out);
+  ASSERT_FALSE(rows.empty());
+  for (const FontRow& row : rows) {
+    EXPECT_TRUE(row.embedded) << row.name;
+    EXPECT_TRUE(row.subset) << row.name;
+  }
+  EXPECT_NEAR(print_font_advance_em("0123456789"), 10 * DIGIT_ADVANCE_EM, 0.005);
+  EXPECT_NEAR(print_font_advance_em("-"), HYPHEN_ADVANCE_EM, 0.0005);
+}
+
+// Mean of a few pixels around a point given in mm.
+double grey_at(const GreyImage& image, Point mm, int dpi) {
+  const int cx = static_cast<int>(std::lround(mm.x / 25.4 * dpi));
+  const int cy = static_cast<int>(std::lround(mm.y / 25.4 * dpi));
+  double sum = 0;
+  int count = 0;
+  for (int y = cy - 2; y <= cy + 2; ++y) {
+    for (int x = cx - 2; x <= cx + 2; ++x) {
+      sum += image.at(x, y);
+      ++count;
+    }
+  }
+  return sum / count;
+}
+
+TEST_F(TapePdfTest, DrawingsWithAndWithoutXmlnsFillTheirCellsAndTheGapsStayWhite) {
+  constexpr int DPI = 100;
+  for (const std::string name : {"a4", "roll:60x1000"}) {
+    SCOPED_TRACE(name);
+    const DocumentLayout layout{60, 0, 1, TickRule::old_tape};
+    const Paper paper = parse_paper(name);
+    const fs::path out = folder_.path() / "cells.pdf";
+    write_tape_pdf(out, layout, columns_of(15, 0, 60), plain_source(), paper);
+    const fs::path pages_folder = folder_.path() / "pages";
+    fs::remove_all(pages_folder);
+    fs::create_directories(pages_folder);
+    const std::vector<fs::path> pages = rasterise(out, DPI, pages_folder);
+    const PrintPlan plan(layout, paper);
+    ASSERT_EQ(static_cast<std::int64_t>(pages.size()), plan.page_count());
+    for (std::int64_t p = 0; p < plan.page_count(); ++p) {
+      const GreyImage image = read_pgm(pages[p]);
+      for (const Strip& strip : plan.page(p).strips) {
+        for (std::int64_t column = strip.first_column; column < strip.end_column; ++column) {
+          for (int row = 0; row < 2; ++row) {
+            // The drawing's black at a corner of the cell; white in the gap to the next column (within the
+            // strip) and between the rows.
+            const double left = 20.0 * column + GRID_LEFT_MM;
+            const double top = GRID_TOP_MM + 20.0 * row;
+            EXPECT_LT(grey_at(image, strip.at(left + 1.5, top + 13.5), DPI), 64)
+                << "column " << column << " row " << row;
+            if (column + 1 < strip.end_column) {
+              EXPECT_GT(grey_at(image, strip.at(left + CELL_MM + GAP_MM / 2, top + 7.5), DPI), 192)
+                  << "gap after column " << column << " row " << row;
+            }
+            if (row == 0) {
+              EXPECT_GT(grey_at(image, strip.at(left + 7.5, top + CELL_MM + GAP_MM / 2), DPI), 192)
+                  << "between the rows of column " << column;
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST_F(TapePdfTest, TellsProgressAfterEveryPage) {
+  std::vector<std::pair<std::int64_t, std::int64_t>> told;
+  write_tape_pdf(folder_.path() / "progress.pdf", {100, 0, 1, TickRule::old_tape}, columns_of(15, 0, 100),
+                 plain_source(), parse_paper("a4"),
+                 [&](std::int64_t done, std::int64_t total) { told.emplace_back(done, total); });
+  const std::int64_t pages = PrintPlan({100, 0, 1, TickRule::old_tape}, parse_paper("a4")).page_count();
+  ASSERT_EQ(static_cast<std::int64_t>(told.size()), pages);
+  for (std::int64_t i = 0; i < pages; ++i) EXPECT_EQ(told[i], std::make_pair(i + 1, pages));
+}
+
+struct Failure {
+  std::string name;
+  std::function<void(const fs::path&)> write;
+  std::string message_start;  // empty: any message
+};
+
+TEST_F(TapePdfTest, AnEarlierFileStaysIntactOnEveryFailureAndNothingIsLeftBeside) {
+  const DocumentLayout layout{100, 0, 1, TickRule::old_tape};  // 3 pages on A4
+  const CodeRows columns = columns_of(15, 0, 100);
+  const Paper a4 = parse_paper("a4");
+  // Code 15 first shows in column 13, on page 2.
+  const std::vector<Failure> failures = {
+      {"a drawing that cannot be had, on page 2",
+       [&](const fs::path& out) {
+         write_tape_pdf(
+             out, layout, columns,
+             [](std::int32_t code) -> std::shared_ptr<const std::string> {
+               if (code == 15) throw GeneralFailure("缺少码文件 im15.html");
+               return std::make_shared<const std::string>(drawing_for(code));
+             },
+             a4);
+       },
+       "缺少码文件 im15.html"},
+      {"a drawing librsvg refuses",
+       [&](const fs::path& out) {
+         write_tape_pdf(
+             out, layout, columns,
+             [](std::int32_t code) {
+               return std::make_shared<const std::string>(code == 15 ? "<svg><rect></svg>"
+                                                                     : drawing_for(code));
+             },
+             a4);
+       },
+       "无法绘制码 15 的图形: "},
+      {"no drawing at all",
+       [&](const fs::path& out) {
+         write_tape_pdf(
+             out, layout, columns, [](std::int32_t) { return std::shared_ptr<const std::string>(); }, a4);
+       },
+       "码 "},
+      {"a stop after the first page",
+       [&](const fs::path& out) {
+         std::stop_source stop;
+         write_tape_pdf(
+             out, layout, columns, plain_source(), a4,
+             [&](std::int64_t, std::int64_t) { stop.request_stop(); }, stop.get_token());
+       },
+       "generation stopped"},
+      {"rows shorter than the document",
+       [&](const fs::path& out) { write_tape_pdf(out, layout, columns_of(15, 0, 99), plain_source(), a4); },
+       "码带的列数与码行不符: 100 列"},
+      {"a paper that cannot hold the tape",
+       [&](const fs::path& out) {
+         write_tape_pdf(out, layout, columns, plain_source(), Paper{PaperKind::roll, "roll", 40, 1000});
+       },
+       "纸卷宽度 40 mm"},
+      {"a failing progress callback",
+       [&](const fs::path& out) {
+         write_tape_pdf(out, layout, columns, plain_source(), a4, [](std::int64_t done, std::int64_t) {
+           if (done == 2) throw std::runtime_error("window closed");
+         });
+       },
+       "window closed"},
+  };
+  const fs::path out = folder_.path() / "tape.pdf";
+  for (const Failure& failure : failures) {
+    SCOPED_TRACE(failure.name);
+    std::ofstream(out, std::ios::binary) << "earlier file";
+    try {
+      failure.write(out);
+      ADD_FAILURE() << "no failure";
+    } catch (const std::exception& e) {
+      EXPECT_TRUE(std::string(e.what()).starts_with(failure.message_start)) << e.what();
+    }
+    EXPECT_EQ(read_text(out), "earlier file");
+    EXPECT_EQ(folder_entries(), std::vector<std::string>{"tape.pdf"});
+  }
+}
+
+TEST_F(TapePdfTest, FailuresBeforeWritingLeaveNoFile) {
+  std::stop_source stop;
+  stop.request_stop();
+  const fs::path out = folder_.path() / "never.pdf";
+  EXPECT_THROW(write_tape_pdf(out, {10, 0, 1, TickRule::old_tape}, columns_of(15, 0, 10), plain_source(),
+                              parse_paper("a4"), {}, stop.get_token()),
+               GenerationStopped);
+  const fs::path missing = folder_.path() / "no such folder" / "tape.pdf";
+  try {
+    write_tape_pdf(missing, {10, 0, 1, TickRule::old_tape}, columns_of(15, 0, 10), plain_source(),
+                   parse_paper("a4"));
+    ADD_FAILURE() << "no failure";
+  } catch (const GeneralFailure& e) {
+    EXPECT_NE(std::string(e.what()).find(missing.string()), std::string::npos) << e.what();
+  }
+  EXPECT_TRUE(folder_entries().empty());
+}
+
+// The file without its creation date, which is all that may differ between two writes of one file name.
+std::string without_date(const fs::path& pdf) {
+  static const std::regex date(R"(/CreationDate \(D:[^)]*\))");
+  return std::regex_replace(read_text(pdf), date, "");
+}
+
+TEST_F(TapePdfTest, SeveralFilesWrittenAtOnceComeOutAsWrittenAlone) {
+  const std::vector<PageCase> jobs = {
+      {{300, 0, 1, TickRule::new_tape}, "a4"},
+      {{300, 4700, 1, TickRule::new_tape}, "roll:60x1000"},
+      {{200, 12.35, 1, TickRule::old_tape}, "letter"},
+      {{250, 0, 2, TickRule::new_tape}, "a3"},
+  };
+  // The same names in two folders: the title inside the file is the name.
+  fs::create_directories(folder_.path() / "alone");
+  fs::create_directories(folder_.path() / "together");
+  const auto path = [&](std::size_t i, const char* kind) {
+    return folder_.path() / kind / ("tape" + std::to_string(i) + ".pdf");
+  };
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    write_tape_pdf(path(i, "alone"), jobs[i].layout, columns_of(700, 0, jobs[i].layout.length),
+                   plain_source(), parse_paper(jobs[i].paper));
+  }
+  for (int round = 0; round < 2; ++round) {
+    std::vector<std::thread> threads;
+    std::atomic<int> failed{0};
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+      threads.emplace_back([&, i] {
+        try {
+          write_tape_pdf(path(i, "together"), jobs[i].layout, columns_of(700, 0, jobs[i].layout.length),
+                         plain_source(), parse_paper(jobs[i].paper));
+        } catch (...) {
+          ++failed;
+        }
+      });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(failed.load(), 0);
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+      SCOPED_TRACE(jobs[i].paper);
+      EXPECT_TRUE(without_date(path(i, "together")) == without_date(path(i, "alone")));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tape::print
