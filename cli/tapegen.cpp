@@ -151,7 +151,7 @@ int run_tapegen(const std::vector<std::string>& args, const std::filesystem::pat
     return report(err, shown_failure(command.kind->entry_scene(), std::current_exception()));
   }
   try {
-    command.kind->generate(job, std::move(stop));
+    command.kind->generate(job, {}, std::move(stop));
   } catch (...) {
     return report(err, shown_failure(FailureScene::generation, std::current_exception()));
   }

@@ -9,6 +9,7 @@
 
 #include "app_folders.h"
 #include "failure_text.h"
+#include "job_progress.h"
 #include "tape_range.h"
 
 namespace tape {
@@ -19,6 +20,11 @@ struct GenerationJob {
   std::filesystem::path output_file;    // the document (the first segment's, for a new tape)
   std::filesystem::path output_folder;  // what the open-folder button opens afterwards
   std::filesystem::path code_folder;    // where the code pages are read
+};
+
+// How a job is written, the same for every kind.
+struct GenerationOptions {
+  JobProgress* progress = nullptr;  // told how far the job is, when not null; must outlive the generation
 };
 
 // Implementations are immutable and safe to use from several threads at once.
@@ -35,10 +41,10 @@ class TapeKind {
   [[nodiscard]] virtual GenerationJob plan(std::string_view start_text, std::string_view end_text,
                                            const AppFolders& folders) const = 0;
 
-  // Writes the job's documents, with progress lines and any failure on standard output. Throws GeneralFailure
+  // Writes the job's documents as `options` ask, with progress lines and any failure on standard output. Throws GeneralFailure
   // with the message the user sees, or GenerationStopped once `stop` is requested; an earlier document of the same
   // name stays intact either way.
-  virtual void generate(const GenerationJob& job, std::stop_token stop) const = 0;
+  virtual void generate(const GenerationJob& job, const GenerationOptions& options, std::stop_token stop) const = 0;
 };
 
 }  // namespace tape

@@ -1,11 +1,14 @@
 #include "generation_runner.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
+#include <QProgressBar>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 #include <exception>
 #include <string>
@@ -19,7 +22,11 @@ namespace tape {
 
 namespace {
 
-QWidget* open_loading_window(QWidget* window) {
+constexpr int PROGRESS_POLL_MS = 100;
+
+// The loading window of one run. Once the run has taken PROGRESS_DELAY_MS, a bar below the text shows the share of
+// the job done, read from `progress` on the UI thread while the worker adds to it.
+QWidget* open_loading_window(QWidget* window, std::shared_ptr<const JobProgress> progress) {
   auto* loading = new QWidget(window, Qt::Window);
   // Whoever closes it first, the user or the worker, deletes it; the other close then finds nothing to do.
   loading->setAttribute(Qt::WA_DeleteOnClose);
@@ -27,6 +34,20 @@ QWidget* open_loading_window(QWidget* window) {
   loading->resize(300, 100);
   WidgetStack stack(loading);
   stack.pack(make_label(loading, "loading_label", QString::fromUtf8(LOADING_TEXT), 14), 0, 30);
+  auto* bar = new QProgressBar(loading);
+  bar->setObjectName(QStringLiteral("loading_progress"));
+  bar->setRange(0, 100);
+  bar->hide();
+  stack.pack(bar, 20, 0);
+  auto* timer = new QTimer(loading);
+  QElapsedTimer running;
+  running.start();
+  QObject::connect(timer, &QTimer::timeout, loading, [bar, running, progress = std::move(progress)] {
+    if (running.elapsed() < PROGRESS_DELAY_MS) return;
+    bar->setValue(static_cast<int>(progress->fraction() * 100));
+    bar->show();
+  });
+  timer->start(PROGRESS_POLL_MS);
   loading->show();
   return loading;
 }
@@ -48,12 +69,15 @@ void GenerationRunner::request_stop() {
 
 void GenerationRunner::run(Generation generation, std::filesystem::path output_folder) {
   workers_.remove_if([](const Worker& worker) { return worker.finished.load(); });
-  const QPointer<QWidget> loading = open_loading_window(window_);
+  // Shared by the worker, which adds to it, and the loading window, which shows it.
+  const auto progress = std::make_shared<JobProgress>();
+  const QPointer<QWidget> loading = open_loading_window(window_, progress);
   Worker& worker = workers_.emplace_back();
   try {
-    worker.thread = std::jthread(
-        [this, &worker, generation = std::move(generation), output_folder = std::move(output_folder),
-         loading](std::stop_token stop) { work(stop, worker, generation, output_folder, loading); });
+    worker.thread = std::jthread([this, &worker, generation = std::move(generation),
+                                  output_folder = std::move(output_folder), loading, progress](std::stop_token stop) {
+      work(stop, worker, generation, *progress, output_folder, loading);
+    });
   } catch (...) {
     workers_.pop_back();
     if (loading) loading->close();
@@ -62,7 +86,7 @@ void GenerationRunner::run(Generation generation, std::filesystem::path output_f
 }
 
 void GenerationRunner::work(std::stop_token stop, Worker& self, const Generation& generation,
-                            const std::filesystem::path& output_folder,
+                            JobProgress& progress, const std::filesystem::path& output_folder,
                             const QPointer<QWidget>& loading_window) {
   struct MarkFinished {
     Worker& worker;
@@ -80,7 +104,7 @@ void GenerationRunner::work(std::stop_token stop, Worker& self, const Generation
   try {
     std::exception_ptr failure;
     try {
-      generation(stop);
+      generation(stop, progress);
     } catch (const GenerationStopped&) {
       return;
     } catch (...) {

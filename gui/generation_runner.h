@@ -14,6 +14,8 @@
 #include <stop_token>
 #include <thread>
 
+#include "job_progress.h"
+
 class QObject;
 class QWidget;
 template <typename T>
@@ -25,11 +27,14 @@ inline constexpr char LOADING_TITLE[] = "生成码带";
 inline constexpr char LOADING_TEXT[] = "正在生成码带中，请稍等......";
 inline constexpr char SUCCESS_TITLE[] = "成功";
 inline constexpr char SUCCESS_TEXT[] = "码带生成成功,文件已保存至程序目录下Vantrel文件夹";
+// How long a generation runs before its loading window shows how far it is.
+inline constexpr int PROGRESS_DELAY_MS = 500;
 
 class GenerationRunner {
  public:
-  // Writes the document(s); ends early with GenerationStopped once its stop token is requested.
-  using Generation = std::function<void(std::stop_token)>;
+  // Writes the document(s), telling the progress how far it is; ends early with GenerationStopped once its stop
+  // token is requested.
+  using Generation = std::function<void(std::stop_token, JobProgress&)>;
   // Called on the UI thread with the output folder after a generation succeeded.
   using Finished = std::function<void(const std::filesystem::path& output_folder)>;
 
@@ -45,9 +50,10 @@ class GenerationRunner {
 
   // Opens a loading window at once and returns; a new worker then runs `generation` and, unless stopped,
   // closes the loading window and shows either the error box "错误" (the failure as a generation shows it) or,
-  // after queuing `on_finished(output_folder)`, the success box "成功". Each worker waits for its box to be
-  // closed, never the UI thread, so runs may overlap freely. Throws std::system_error when no thread can be
-  // started (the loading window is closed again).
+  // after queuing `on_finished(output_folder)`, the success box "成功". A generation that runs longer than a
+  // moment shows how far it is in its loading window. Each worker waits for its box to be closed, never the UI
+  // thread, so runs may overlap freely. Throws std::system_error when no thread can be started (the loading
+  // window is closed again).
   void run(Generation generation, std::filesystem::path output_folder);
 
   // Requests stop on every running generation and returns at once; no box appears for them afterwards.
@@ -61,7 +67,7 @@ class GenerationRunner {
   // What a posted UI operation calls once it is complete (for a box: when the box has been closed).
   using Done = std::function<void()>;
 
-  void work(std::stop_token stop, Worker& self, const Generation& generation,
+  void work(std::stop_token stop, Worker& self, const Generation& generation, JobProgress& progress,
             const std::filesystem::path& output_folder, const QPointer<QWidget>& loading_window);
 
   // Posts `operation` to the UI thread and waits until it calls its Done (true) or stop is requested (false).

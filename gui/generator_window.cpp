@@ -73,7 +73,11 @@ void GeneratorWindow::generate(std::shared_ptr<const TapeKind> kind) {
   try {
     const GenerationJob job =
         kind->plan(entry_start_->text().toStdString(), entry_end_->text().toStdString(), folders_);
-    runner_->run([kind, job](std::stop_token stop) { kind->generate(job, std::move(stop)); }, job.output_folder);
+    runner_->run(
+        [kind, job](std::stop_token stop, JobProgress& progress) {
+          kind->generate(job, GenerationOptions{&progress}, std::move(stop));
+        },
+        job.output_folder);
   } catch (...) {
     show_failure(kind->entry_scene(), std::current_exception());
   }

@@ -40,8 +40,8 @@ GenerationJob NewTape::plan(std::string_view start_text, std::string_view end_te
                        output_folder, folders.code_folder};
 }
 
-void NewTape::generate(const GenerationJob& job, std::stop_token stop) const {
-  create_html_with_qrcodes(job.output_file, job.request, job.code_folder, std::move(stop));
+void NewTape::generate(const GenerationJob& job, const GenerationOptions& options, std::stop_token stop) const {
+  create_html_with_qrcodes(job.output_file, job.request, job.code_folder, options, std::move(stop));
 }
 
 }  // namespace tape::new_tape

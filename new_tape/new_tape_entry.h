@@ -24,7 +24,7 @@ class NewTape final : public TapeKind {
   [[nodiscard]] GenerationJob plan(std::string_view start_text, std::string_view end_text,
                                    const AppFolders& folders) const override;
 
-  void generate(const GenerationJob& job, std::stop_token stop) const override;
+  void generate(const GenerationJob& job, const GenerationOptions& options, std::stop_token stop) const override;
 };
 
 }  // namespace tape::new_tape

@@ -31,19 +31,21 @@ struct PageSource {
 // Renders one segment. Every cell's page is read afresh; the memo hands back the drawing that processing
 // those exact bytes gives, so a page changed on disk during the generation is processed again.
 void process_segment(const Segment& segment, const CodeRows& rows, const std::filesystem::path& output,
-                     const TapeRange& request, PageSource& pages) {
+                     const TapeRange& request, PageSource& pages, const GenerationOptions& options) {
   const auto first = static_cast<std::size_t>(segment.first_column);
   const auto end = static_cast<std::size_t>(segment.end_column);
   write_tape_document(segment_path(output, segment.number),
                       DocumentLayout{segment.end_column - segment.first_column, request.start, segment.number,
                                      TickRule::new_tape},
                       [&](DocumentSink& sink) {
+                        CellCounter cells(options.progress);
                         for (const auto* row : {&rows.row1, &rows.row2}) {
                           for (std::size_t c = first; c < end; ++c) {
                             const std::filesystem::path& page = pages.page_of[(*row)[c]];
                             const auto drawing = pages.memo.process(read_file(page));
                             require_one_drawing(*drawing, page);
                             sink.write(drawing->markup);
+                            cells.add();
                           }
                         }
                       });
@@ -51,12 +53,13 @@ void process_segment(const Segment& segment, const CodeRows& rows, const std::fi
 }
 
 void generate(const std::filesystem::path& output, const TapeRange& request, const std::filesystem::path& code_folder,
-              const std::stop_token& stop) {
+              const GenerationOptions& options, const std::stop_token& stop) {
   const CodeRows rows = build_code_rows(NEW_TAPE_BOOK_SIZE);
   const std::int64_t start_column = column_index(request.start);
   const std::int64_t end_column = std::min<std::int64_t>(column_index(request.end), row_length(NEW_TAPE_BOOK_SIZE));
   if (start_column < 0 || end_column <= start_column) throw GeneralFailure("所选区间没有可生成的码带内容");
   const std::vector<Segment> segments = split_segments(start_column, end_column);
+  if (options.progress) options.progress->add_work(2 * (end_column - start_column));
 
   const auto started = std::chrono::steady_clock::now();
   log_line("开始处理,请稍等...");
@@ -69,7 +72,7 @@ void generate(const std::filesystem::path& output, const TapeRange& request, con
   std::vector<std::future<void>> tasks;
   tasks.reserve(segments.size());
   for (const Segment& segment : segments) {
-    tasks.push_back(pool.submit([&, segment] { process_segment(segment, rows, output, request, pages); }));
+    tasks.push_back(pool.submit([&, segment] { process_segment(segment, rows, output, request, pages, options); }));
   }
   {
     // Closing the window drops the segments not yet started; the running ones finish and keep their documents.
@@ -114,8 +117,9 @@ std::filesystem::path segment_path(const std::filesystem::path& output, std::int
 }
 
 void create_html_with_qrcodes(const std::filesystem::path& output, const TapeRange& request,
-                              const std::filesystem::path& code_folder, std::stop_token stop) {
-  log_generation_failure([&] { generate(output, request, code_folder, stop); });
+                              const std::filesystem::path& code_folder, const GenerationOptions& options,
+                              std::stop_token stop) {
+  log_generation_failure([&] { generate(output, request, code_folder, options, stop); });
 }
 
 }  // namespace tape::new_tape

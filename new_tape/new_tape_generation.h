@@ -8,6 +8,7 @@
 #include <stop_token>
 #include <vector>
 
+#include "tape_kind.h"
 #include "tape_range.h"
 
 namespace tape::new_tape {
@@ -36,6 +37,7 @@ struct Segment {
 // When `stop` is requested, segments not yet started are dropped, running ones finish, and GenerationStopped is
 // thrown.
 void create_html_with_qrcodes(const std::filesystem::path& output, const TapeRange& request,
-                              const std::filesystem::path& code_folder, std::stop_token stop = {});
+                              const std::filesystem::path& code_folder, const GenerationOptions& options = {},
+                              std::stop_token stop = {});
 
 }  // namespace tape::new_tape

@@ -52,7 +52,7 @@ void preload(const std::vector<std::int32_t>& codes, const std::filesystem::path
 }
 
 void generate(const std::filesystem::path& output, const TapeRange& request, const std::filesystem::path& code_folder,
-              const std::stop_token& stop) {
+              const GenerationOptions& options, const std::stop_token& stop) {
   const std::int64_t start_index = column_index(request.start);
   const std::int64_t end_index = column_index(request.end);
   const std::int64_t length = end_index - start_index;
@@ -70,6 +70,7 @@ void generate(const std::filesystem::path& output, const TapeRange& request, con
   const auto started = std::chrono::steady_clock::now();
   log_line("开始处理,请稍等...");
 
+  if (options.progress) options.progress->add_work(2 * length);
   const std::vector<std::int32_t> needed = distinct_codes(columns);
   preload(needed, code_folder, stop);
   std::vector<std::shared_ptr<const std::string>> drawing_of(static_cast<std::size_t>(book_size) + 1);
@@ -77,11 +78,13 @@ void generate(const std::filesystem::path& output, const TapeRange& request, con
 
   write_tape_document(output, DocumentLayout{length, request.start, 1, TickRule::old_tape},
                       [&](DocumentSink& sink) {
+                        CellCounter cells(options.progress);
                         for (const auto* row : {&columns.row1, &columns.row2}) {
                           for (std::size_t c = 0; c < row->size(); ++c) {
                             if (c % STOP_CHECK_COLUMNS == 0) throw_if_stopped(stop);
                             // The drawings stay in drawing_of until the document is written.
                             sink.write_lasting(*drawing_of[(*row)[c]]);
+                            cells.add();
                           }
                         }
                       });
@@ -129,8 +132,9 @@ std::shared_ptr<const std::string> get_processed_svg(const std::filesystem::path
 }
 
 void create_html_with_qrcodes(const std::filesystem::path& output, const TapeRange& request,
-                              const std::filesystem::path& code_folder, std::stop_token stop) {
-  log_generation_failure([&] { generate(output, request, code_folder, stop); });
+                              const std::filesystem::path& code_folder, const GenerationOptions& options,
+                              std::stop_token stop) {
+  log_generation_failure([&] { generate(output, request, code_folder, options, stop); });
 }
 
 }  // namespace tape::old_tape

@@ -11,6 +11,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "tape_kind.h"
 #include "tape_range.h"
 
 namespace tape::old_tape {
@@ -45,6 +46,7 @@ class DrawingCache {
 // is requested the generation ends early with GenerationStopped and writes nothing. On any failure an earlier
 // document at `output` stays as it was.
 void create_html_with_qrcodes(const std::filesystem::path& output, const TapeRange& request,
-                              const std::filesystem::path& code_folder, std::stop_token stop = {});
+                              const std::filesystem::path& code_folder, const GenerationOptions& options = {},
+                              std::stop_token stop = {});
 
 }  // namespace tape::old_tape

@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QTest>
 #include <QWidget>
 #include <atomic>
@@ -81,7 +82,7 @@ class GenerationRunnerTest : public testing::Test {
   }
 
   GenerationRunner::Generation through(Gate& gate) {
-    return [&gate](std::stop_token stop) { gate.pass(stop); };
+    return [&gate](std::stop_token stop, JobProgress&) { gate.pass(stop); };
   }
 
   std::unique_ptr<QWidget> window_;
@@ -119,17 +120,35 @@ TEST_F(GenerationRunnerTest, SuccessClosesTheLoadingWindowShowsTheButtonAndRepor
   EXPECT_EQ(close_box(box), SUCCESS_BOX);
 }
 
+// A run that lasts shows the share of its job done below the text; a short one never shows the bar.
+TEST_F(GenerationRunnerTest, LongRunShowsHowFarItIs) {
+  Gate gate;
+  runner_->run(
+      [&gate](std::stop_token stop, JobProgress& progress) {
+        progress.add_work(200);
+        progress.add_done(50);
+        gate.pass(stop);
+      },
+      "out");
+  ASSERT_EQ(loading_windows().size(), 1u);
+  const auto* bar = gui_testing::named<QProgressBar>(loading_windows()[0], "loading_progress");
+  EXPECT_TRUE(bar->isHidden());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return bar->isVisible() && bar->value() == 25; }, gui_testing::WAIT_MS));
+  gate.open();
+  EXPECT_EQ(take_box(), SUCCESS_BOX);
+}
+
 TEST_F(GenerationRunnerTest, FailureReportsItsMessageAndLeavesTheButtonAlone) {
   const struct {
     const char* name;
     GenerationRunner::Generation generation;
     const char* text;
   } cases[] = {
-      {"general failure", [](std::stop_token) { throw GeneralFailure("缺少码文件 im7.html"); },
+      {"general failure", [](std::stop_token, JobProgress&) { throw GeneralFailure("缺少码文件 im7.html"); },
        "生成码带时发生错误: 缺少码文件 im7.html"},
-      {"other exception", [](std::stop_token) { throw std::runtime_error("disk full"); },
+      {"other exception", [](std::stop_token, JobProgress&) { throw std::runtime_error("disk full"); },
        "生成码带时发生错误: disk full"},
-      {"not an exception", [](std::stop_token) { throw 7; }, "生成码带时发生错误: 未知错误"},
+      {"not an exception", [](std::stop_token, JobProgress&) { throw 7; }, "生成码带时发生错误: 未知错误"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -184,7 +203,7 @@ TEST_F(GenerationRunnerTest, ClosingTheWindowStopsRunningGenerationsAndShowsNoth
 }
 
 TEST_F(GenerationRunnerTest, ClosingTheWindowReleasesAWorkerWaitingForItsBox) {
-  runner_->run([](std::stop_token) {}, "out");
+  runner_->run([](std::stop_token, JobProgress&) {}, "out");
   ASSERT_TRUE(wait_for_boxes(1));
   close_window();  // would hang here if the worker still waited for the box
   EXPECT_TRUE(open_boxes().empty());

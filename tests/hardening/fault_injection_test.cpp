@@ -78,7 +78,7 @@ class FaultTest : public testing::Test {
 
   static void run(Kind kind, GenerationJob job, const fs::path& code_folder) {
     job.code_folder = code_folder;
-    tape_kind(kind).generate(job, {});
+    tape_kind(kind).generate(job, {}, {});
   }
 
   // Runs the generation on a worker with standard output captured; `meanwhile` runs on this thread at the

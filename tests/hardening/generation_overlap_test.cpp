@@ -47,7 +47,7 @@ void run(const Job& job, const fs::path& code_folder, const fs::path& out, std::
   static const old_tape::ParentTape old_tape;
   static const new_tape::NewTape new_tape;
   const TapeKind& kind = job.kind == Kind::old_tape ? static_cast<const TapeKind&>(old_tape) : new_tape;
-  kind.generate(GenerationJob{job.request, out / job.file_name, out, code_folder}, std::move(stop));
+  kind.generate(GenerationJob{job.request, out / job.file_name, out, code_folder}, {}, std::move(stop));
 }
 
 class OverlapTest : public testing::Test {

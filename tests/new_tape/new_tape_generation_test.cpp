@@ -59,6 +59,16 @@ class NewTapeGenerationTest : public testing::Test {
   TempFolder out_;
 };
 
+TEST_F(NewTapeGenerationTest, CountsEveryCellOfEverySegmentAsProgress) {
+  JobProgress progress;
+  testing::internal::CaptureStdout();
+  create_html_with_qrcodes(out_.path() / "p.html", TapeRange{0.5, 150, 150}, codes_->path(),
+                           GenerationOptions{&progress});
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(progress.work(), 2 * 7475);
+  EXPECT_EQ(progress.done(), 2 * 7475);
+}
+
 TempFolder* NewTapeGenerationTest::codes_ = nullptr;
 
 TEST(SegmentPath, PutsThePartNumberBeforeTheExtension) {
@@ -161,7 +171,7 @@ TEST_F(NewTapeGenerationTest, StopDropsSegmentsNotYetStarted) {
   std::stop_source stop;
   stop.request_stop();
   testing::internal::CaptureStdout();
-  EXPECT_THROW(create_html_with_qrcodes(out_.path() / "s.html", TapeRange{0, 4800, 4800}, codes_->path(),
+  EXPECT_THROW(create_html_with_qrcodes(out_.path() / "s.html", TapeRange{0, 4800, 4800}, codes_->path(), {},
                                         stop.get_token()),
                GenerationStopped);
   testing::internal::GetCapturedStdout();

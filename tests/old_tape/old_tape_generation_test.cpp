@@ -46,6 +46,15 @@ class OldTapeGenerationTest : public testing::Test {
   TempFolder out_;
 };
 
+TEST_F(OldTapeGenerationTest, CountsEveryCellItWritesAsProgress) {
+  JobProgress progress;
+  testing::internal::CaptureStdout();
+  create_html_with_qrcodes(out_.path() / "p.html", {0.5, 20, 20}, codes_.path(), GenerationOptions{&progress});
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(progress.work(), 2 * 975);
+  EXPECT_EQ(progress.done(), 2 * 975);
+}
+
 TEST_F(OldTapeGenerationTest, OneColumnShowsTheTwoCodesOfTheSmallestBook) {
   std::string output;
   ASSERT_EQ(generate("a.html", {0, 0.02, 0.02}, &output), "");
@@ -163,7 +172,7 @@ TEST_F(OldTapeGenerationTest, StopRequestEndsTheGenerationWithoutADocument) {
   std::stop_source stop;
   stop.request_stop();
   testing::internal::CaptureStdout();
-  EXPECT_THROW(create_html_with_qrcodes(out_.path() / "s.html", {0, 20, 20}, codes_.path(), stop.get_token()),
+  EXPECT_THROW(create_html_with_qrcodes(out_.path() / "s.html", {0, 20, 20}, codes_.path(), {}, stop.get_token()),
                GenerationStopped);
   testing::internal::GetCapturedStdout();
   EXPECT_TRUE(fs::is_empty(out_.path()));
