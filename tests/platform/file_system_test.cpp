@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include "../support/code_folder.h"
 #include "failures.h"
@@ -40,6 +45,20 @@ bool is_utf8(const std::string& text) {
     i += length;
   }
   return true;
+}
+
+// The system's part of a message comes in the user's language, as every other program shows it: on a Chinese
+// Windows it is Chinese, not the C runtime's English.
+void expect_users_language(const std::string& system_part) {
+#ifdef _WIN32
+  if (PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_CHINESE) {
+    const bool ascii = std::all_of(system_part.begin(), system_part.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    EXPECT_FALSE(ascii) << system_part;
+  }
+#else
+  (void)system_part;
+#endif
 }
 
 void write_bytes(const fs::path& path, const std::string& bytes) {
@@ -82,6 +101,7 @@ TEST(ReadFile, FailureNamesThePathInUtf8) {
       EXPECT_EQ(message.rfind(prefix, 0), 0u) << message;
       EXPECT_GT(message.size(), prefix.size()) << "no system message";
       EXPECT_TRUE(is_utf8(message)) << message;
+      expect_users_language(message.substr(prefix.size()));
     }
   }
 }
@@ -147,6 +167,7 @@ TEST(CreateFolders, FailureNamesTheFolderInUtf8) {
       ASSERT_GT(message.size(), suffix.size()) << "no system message";
       EXPECT_EQ(message.substr(message.size() - suffix.size()), suffix) << message;
       EXPECT_TRUE(is_utf8(message)) << message;
+      expect_users_language(message.substr(0, message.size() - suffix.size()));
     }
   }
   EXPECT_EQ(read_file(file), "a file, not a folder");
