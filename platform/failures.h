@@ -1,5 +1,5 @@
-// The two kinds of failure that travel through the system. Both carry the text that the user finally sees after
-// the prefix chosen by whoever reports it (a window handler, the runner, or tapegen's main).
+// The two kinds of failure that travel through the system. Both carry the text that the user finally sees
+// after the prefix chosen by whoever reports it (a window handler, the runner, or tapegen's main).
 #pragma once
 
 #include <stdexcept>
@@ -29,8 +29,8 @@ class GeneralFailure : public std::runtime_error {
   Subject subject_;
 };
 
-// Raised inside a generation when the window that asked for it closes: the generation stops early and writes no
-// document. Nobody is told, so it is not a failure kind of its own.
+// Raised inside a generation when the window that asked for it closes: the generation stops early and writes
+// no document. Nobody is told, so it is not a failure kind of its own.
 class GenerationStopped : public std::runtime_error {
  public:
   GenerationStopped() : std::runtime_error("generation stopped") {}
