@@ -31,8 +31,17 @@ std::pair<double, double> drawing_size_mm(RsvgHandle* handle) {
 
 }  // namespace
 
-DrawingRecordings::~DrawingRecordings() {
+DrawingRecordings::~DrawingRecordings() { trim(0); }
+
+void DrawingRecordings::trim(std::size_t limit) {
+  if (by_markup_.size() <= limit) return;
   for (auto& [markup, surface] : by_markup_) cairo_surface_destroy(surface);
+  by_markup_.clear();
+}
+
+DrawingRecordings& thread_recordings() {
+  thread_local DrawingRecordings recordings;
+  return recordings;
 }
 
 cairo_surface_t* DrawingRecordings::recording(std::int32_t code, const std::string& markup) {

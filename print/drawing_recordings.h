@@ -19,14 +19,19 @@ class DrawingRecordings {
   DrawingRecordings& operator=(const DrawingRecordings&) = delete;
 
   // The recording of `markup` (an svg element as the tape document holds it), made on first sight of this
-  // markup and kept until destruction: its size is the drawing's own in CSS px at the tape's scale, in mm, or
-  // a cell when the drawing gives none. Throws GeneralFailure naming `code` when librsvg refuses the drawing.
+  // markup and kept until trimmed away: its size is the drawing's own in CSS px at the tape's scale, in mm,
+  // or a cell when the drawing gives none. Throws GeneralFailure naming `code` when librsvg refuses the
+  // drawing.
   [[nodiscard]] cairo_surface_t* recording(std::int32_t code, const std::string& markup);
 
-  [[nodiscard]] std::size_t size() const { return by_markup_.size(); }
+  // Forgets every recording when more than `limit` are kept. REQUIRES: no PDF is being written with them.
+  void trim(std::size_t limit);
 
  private:
   std::unordered_map<std::string, cairo_surface_t*> by_markup_;
 };
+
+// The calling thread's set, destroyed when the thread ends.
+[[nodiscard]] DrawingRecordings& thread_recordings();
 
 }  // namespace tape::print

@@ -19,6 +19,8 @@ namespace tape::print {
 namespace {
 
 constexpr double POINTS_PER_MM = 1 / MM_PER_POINT;
+// Recordings a thread keeps between PDFs: every drawing of a code book several times over.
+constexpr std::size_t KEPT_RECORDINGS = 4096;
 
 // What cairo writes goes into the atomic file. cairo is C: a failure is kept here and reported to cairo as a
 // write error, to be thrown again once cairo returns. Once abandoned, nothing more is written (the file
@@ -110,8 +112,9 @@ void stroke_lines(cairo_t* cr, const Line* lines, std::size_t count) {
 
 class PageDrawer {
  public:
-  PageDrawer(const PrintPlan& plan, const CodeRows& columns, const DrawingSource& drawing_of)
-      : plan_(plan), columns_(columns), drawing_of_(drawing_of) {}
+  PageDrawer(const PrintPlan& plan, const CodeRows& columns, const DrawingSource& drawing_of,
+             DrawingRecordings& recordings)
+      : plan_(plan), columns_(columns), drawing_of_(drawing_of), recordings_(recordings) {}
 
   // Draws the page in mm, y downward, from the page's top-left corner.
   void draw(cairo_t* cr, const PrintPage& page) {
@@ -196,7 +199,7 @@ class PageDrawer {
   const PrintPlan& plan_;
   const CodeRows& columns_;
   const DrawingSource& drawing_of_;
-  DrawingRecordings recordings_;
+  DrawingRecordings& recordings_;
   std::unordered_map<std::int32_t, cairo_surface_t*> by_code_;  // into recordings_
 };
 
@@ -217,8 +220,9 @@ void write_tape_pdf(const std::filesystem::path& out, const DocumentLayout& layo
 
   AtomicFile file(out);
   PdfStream stream{file, nullptr, false};
-  // The drawer outlives the surface: the surface holds the recordings until it is finished or destroyed.
-  PageDrawer drawer(plan, columns, drawing_of);
+  DrawingRecordings& recordings = thread_recordings();
+  recordings.trim(KEPT_RECORDINGS);
+  PageDrawer drawer(plan, columns, drawing_of, recordings);
   {
     PdfSurface pdf(stream, paper);
     const std::string title = path_text(out.stem());

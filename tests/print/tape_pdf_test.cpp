@@ -78,8 +78,9 @@ CodeRows columns_of(std::int32_t book, std::int64_t first, std::int64_t count) {
 class TapePdfTest : public testing::Test {
  protected:
   void SetUp() override {
-    if (!have_tool("pdfinfo") || !have_tool("pdftoppm") || !have_tool("pdffonts")) {
-      GTEST_SKIP() << "poppler-utils (pdfinfo, pdftoppm, pdffonts) is not installed";
+    if (!have_tool("pdfinfo") || !have_tool("pdftoppm") || !have_tool("pdffonts") ||
+        !have_tool("pdfimages")) {
+      GTEST_SKIP() << "poppler-utils (pdfinfo, pdftoppm, pdffonts, pdfimages) is not installed";
     }
   }
 
@@ -99,7 +100,7 @@ struct PageCase {
   std::string paper;
 };
 
-TEST_F(TapePdfTest, WritesThePlannedPagesAtThePapersExactSize) {
+TEST_F(TapePdfTest, WritesThePlannedVectorPagesAtThePapersExactSize) {
   const std::vector<PageCase> cases = {
       {{40, 0, 1, TickRule::old_tape}, "a4"},
       {{1, 0, 1, TickRule::old_tape}, "a3"},
@@ -119,6 +120,10 @@ TEST_F(TapePdfTest, WritesThePlannedPagesAtThePapersExactSize) {
       EXPECT_NEAR(size.width_mm, paper.width_mm, 0.005);
       EXPECT_NEAR(size.height_mm, paper.height_mm, 0.005);
     }
+    // Vector throughout: no part of a page fell back to an image. pdfimages lists two header lines and then
+    // one line per image.
+    const std::string images = run_tool("pdfimages", {"-list", out.string()});
+    EXPECT_EQ(std::count(images.begin(), images.end(), '\n'), 2) << images;
   }
 }
 
@@ -156,14 +161,14 @@ TEST_F(TapePdfTest, FontsAreEmbeddedSubsetsWhoseDigitsAreAsWideAsTheLayoutPlaces
   EXPECT_NEAR(print_font_advance_em("-"), HYPHEN_ADVANCE_EM, 0.0005);
 }
 
-// Mean of a few pixels around a point given in mm.
-double grey_at(const GreyImage& image, Point mm, int dpi) {
+// Mean of the pixels within `radius` of a point given in mm.
+double grey_at(const GreyImage& image, Point mm, int dpi, int radius = 2) {
   const int cx = static_cast<int>(std::lround(mm.x / 25.4 * dpi));
   const int cy = static_cast<int>(std::lround(mm.y / 25.4 * dpi));
   double sum = 0;
   int count = 0;
-  for (int y = cy - 2; y <= cy + 2; ++y) {
-    for (int x = cx - 2; x <= cx + 2; ++x) {
+  for (int y = cy - radius; y <= cy + radius; ++y) {
+    for (int x = cx - radius; x <= cx + radius; ++x) {
       sum += image.at(x, y);
       ++count;
     }
@@ -171,8 +176,19 @@ double grey_at(const GreyImage& image, Point mm, int dpi) {
   return sum / count;
 }
 
-TEST_F(TapePdfTest, DrawingsWithAndWithoutXmlnsFillTheirCellsAndTheGapsStayWhite) {
-  constexpr int DPI = 100;
+// The darkest pixel of the axis-aligned box spanned by two points given in mm.
+int darkest_in(const GreyImage& image, Point a, Point b, int dpi) {
+  const auto px = [dpi](double mm) { return static_cast<int>(std::lround(mm / 25.4 * dpi)); };
+  int darkest = 255;
+  for (int y = px(std::min(a.y, b.y)); y <= px(std::max(a.y, b.y)); ++y) {
+    for (int x = px(std::min(a.x, b.x)); x <= px(std::max(a.x, b.x)); ++x)
+      darkest = std::min<int>(darkest, image.at(x, y));
+  }
+  return darkest;
+}
+
+TEST_F(TapePdfTest, TheTapeIsDrawnWhereTheLayoutPutsIt) {
+  constexpr int DPI = 200;
   for (const std::string name : {"a4", "roll:60x1000"}) {
     SCOPED_TRACE(name);
     const DocumentLayout layout{60, 0, 1, TickRule::old_tape};
@@ -187,11 +203,13 @@ TEST_F(TapePdfTest, DrawingsWithAndWithoutXmlnsFillTheirCellsAndTheGapsStayWhite
     ASSERT_EQ(static_cast<std::int64_t>(pages.size()), plan.page_count());
     for (std::int64_t p = 0; p < plan.page_count(); ++p) {
       const GreyImage image = read_pgm(pages[p]);
-      for (const Strip& strip : plan.page(p).strips) {
+      const PrintPage page = plan.page(p);
+      for (const Strip& strip : page.strips) {
+        SCOPED_TRACE("strip " + std::to_string(strip.number));
         for (std::int64_t column = strip.first_column; column < strip.end_column; ++column) {
           for (int row = 0; row < 2; ++row) {
-            // The drawing's black at a corner of the cell; white in the gap to the next column (within the
-            // strip) and between the rows.
+            // Drawings with and without xmlns: black at a corner of the cell; white in the gap to the next
+            // column (within the strip) and between the rows.
             const double left = 20.0 * column + GRID_LEFT_MM;
             const double top = GRID_TOP_MM + 20.0 * row;
             EXPECT_LT(grey_at(image, strip.at(left + 1.5, top + 13.5), DPI), 64)
@@ -206,7 +224,47 @@ TEST_F(TapePdfTest, DrawingsWithAndWithoutXmlnsFillTheirCellsAndTheGapsStayWhite
             }
           }
         }
+        // The frame's top and bottom edges along the strip, its thick left edge at the tape's start.
+        const double middle = (strip.begin_mm + strip.end_mm) / 2;
+        EXPECT_LT(grey_at(image, strip.at(middle, -BORDER_TOP_MM / 2), DPI, 0), 64);
+        EXPECT_LT(grey_at(image, strip.at(middle, INNER_HEIGHT_MM + BORDER_BOTTOM_MM / 2), DPI, 0), 64);
+        if (strip.tape_start) {
+          EXPECT_LT(grey_at(image, strip.at(-BORDER_LEFT_MM / 2, 20), DPI, 0), 64);
+        }
+        if (strip.tape_end) {
+          EXPECT_LT(grey_at(image, strip.at(strip.end_mm - BORDER_RIGHT_MM / 2, 20), DPI, 0), 64);
+        } else {
+          EXPECT_GT(grey_at(image, strip.at(strip.end_mm - 1, 20), DPI, 0), 192) << "no right edge inside";
+        }
+        // Tick marks and some ink of every label, the caption and the cut marks.
+        for (const TickPlacement& tick : strip.ticks) {
+          EXPECT_LT(
+              darkest_in(image, strip.at(tick.along_mm, INNER_HEIGHT_MM - TICK_HEIGHT_MM / 2),
+                         strip.at(tick.along_mm + TICK_WIDTH_MM, INNER_HEIGHT_MM - TICK_HEIGHT_MM / 2), DPI),
+              64)
+              << "tick " << tick.index;
+        }
+        for (const LabelPlacement& label : strip.labels) {
+          if (!label.whole) continue;
+          EXPECT_LT(darkest_in(image, strip.at(label.begin_mm, LABEL_BASELINE_MM - 0.3),
+                               strip.at(label.end_mm, LABEL_BASELINE_MM - 1.5), DPI),
+                    64)
+              << "label " << label.text;
+        }
+        const Point caption = strip.caption.anchor;
+        EXPECT_LT(darkest_in(image, {caption.x - 3, caption.y - 1.5}, {caption.x + 3, caption.y - 0.3}, DPI),
+                  64);
+        for (const Line& mark : strip.cut_marks) {
+          const Point middle{(mark.from.x + mark.to.x) / 2, (mark.from.y + mark.to.y) / 2};
+          EXPECT_LT(
+              darkest_in(image, {middle.x - 0.2, middle.y - 0.2}, {middle.x + 0.2, middle.y + 0.2}, DPI), 64);
+        }
       }
+      const Line& bar = page.scale_check.bar;
+      const Point bar_middle{(bar.from.x + bar.to.x) / 2, (bar.from.y + bar.to.y) / 2};
+      EXPECT_LT(darkest_in(image, {bar_middle.x - 0.2, bar_middle.y - 0.2},
+                           {bar_middle.x + 0.2, bar_middle.y + 0.2}, DPI),
+                64);
     }
   }
 }

@@ -1,0 +1,88 @@
+// The print-ready PDF of a 100 m tape document (5000 columns of the new-tape book, 700 distinct drawings of
+// the build's real code pages) on each paper: the time on one core (the writer uses only the calling thread),
+// the file's size and the process's peak memory. Targets: at most 1 s and 5 MB. The drawings are processed
+// before the timing, as a generation holds them already; their rendering by librsvg is timed, once per PDF.
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "code_pipeline.h"
+#include "paper.h"
+#include "print_font.h"
+#include "print_layout.h"
+#include "tape_arithmetic.h"
+#include "tape_pdf.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::int64_t COLUMNS = 5000;
+
+// The drawings of every code of the new-tape book, from the build's code pages; empty when they are missing.
+const std::unordered_map<std::int32_t, std::shared_ptr<const std::string>>& drawings() {
+  static const auto all = [] {
+    std::unordered_map<std::int32_t, std::shared_ptr<const std::string>> map;
+    const fs::path folder = fs::path(TAPE_BIN_DIR) / "code_ims";
+    if (!fs::exists(tape::code_page_path(folder, tape::NEW_TAPE_BOOK_SIZE))) return map;
+    (void)tape::print::print_font_face();  // the font's lookup is once per process, not per PDF
+    for (std::int32_t code = 1; code <= tape::NEW_TAPE_BOOK_SIZE; ++code) {
+      map.emplace(code, std::make_shared<const std::string>(tape::process_code_checked(folder, code)));
+    }
+    return map;
+  }();
+  return all;
+}
+
+double peak_memory_mb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024;  // kB on Linux
+}
+
+void BM_TapePdf100m(benchmark::State& state, const char* paper_text) {
+  if (drawings().empty()) {
+    state.SkipWithError("no code pages in " TAPE_BIN_DIR "/code_ims: build the code_pages target");
+    return;
+  }
+  const tape::DocumentLayout layout{COLUMNS, 0, 1, tape::TickRule::new_tape};
+  const tape::CodeRows columns = tape::code_rows_slice(tape::NEW_TAPE_BOOK_SIZE, 0, COLUMNS);
+  const tape::print::Paper paper = tape::print::parse_paper(paper_text);
+  const tape::print::DrawingSource source = [](std::int32_t code) { return drawings().at(code); };
+  const fs::path out =
+      fs::temp_directory_path() / ("pdf_bench_" + std::to_string(::getpid()) + "_" + paper.name + ".pdf");
+  for (auto _ : state) tape::print::write_tape_pdf(out, layout, columns, source, paper);
+  state.counters["MB"] = static_cast<double>(fs::file_size(out)) / 1e6;
+  state.counters["pages"] = static_cast<double>(tape::print::PrintPlan(layout, paper).page_count());
+  state.counters["peak_MB"] = peak_memory_mb();
+  fs::remove(out);
+}
+BENCHMARK_CAPTURE(BM_TapePdf100m, a4, "a4")->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(BM_TapePdf100m, letter, "letter")->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(BM_TapePdf100m, a3, "a3")->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(BM_TapePdf100m, roll_60x1000, "roll:60x1000")
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(BM_TapePdf100m, roll_60x5080, "roll:60x5080")
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
+
+// The layout alone, every page of the document: what the writer spends before drawing anything.
+void BM_PrintLayout100m(benchmark::State& state) {
+  const tape::print::PrintPlan plan({COLUMNS, 0, 1, tape::TickRule::new_tape},
+                                    tape::print::parse_paper("a4"));
+  for (auto _ : state) {
+    for (std::int64_t page = 0; page < plan.page_count(); ++page) benchmark::DoNotOptimize(plan.page(page));
+  }
+}
+BENCHMARK(BM_PrintLayout100m)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,11 @@
+// Sanitizer settings for the tests that write PDFs, read by the sanitizer runtimes at start-up (options given
+// in the environment, as scripts/sanitize gives them, come on top).
+//
+// fontconfig leaks a little while it reads its configuration, once per process, when the print font is looked
+// up. GLib, librsvg and cairo are not instrumented, and GLib orders what it hands between threads (its memory
+// slices) with futex locks that ThreadSanitizer cannot see, as does the C library around the time zone that
+// cairo stamps a PDF with: as for the window tests, ThreadSanitizer checks only our own code there.
+
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
+extern "C" const char* __tsan_default_options() { return "ignore_noninstrumented_modules=1"; }
