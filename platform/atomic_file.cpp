@@ -160,7 +160,8 @@ bool replace_target(const std::filesystem::path& temp, const std::filesystem::pa
 
 }  // namespace
 
-AtomicFile::AtomicFile(std::filesystem::path target) : target_(std::move(target)) {
+AtomicFile::AtomicFile(std::filesystem::path target, FileContent content)
+    : target_(std::move(target)), content_(content) {
   bool exists = false;
   std::string error;
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
@@ -181,13 +182,23 @@ AtomicFile::~AtomicFile() {
 
 void AtomicFile::write(std::string_view text) {
 #ifdef _WIN32
-  // Text line endings: a line feed becomes CR LF, unless a CR already stands before it.
-  for (const char c : text) {
-    if (buffer_.size() + 2 > BUFFER_SIZE) flush_buffer();
-    if (c == '\n' && !after_carriage_return_) buffer_ += '\r';
-    buffer_ += c;
-    after_carriage_return_ = c == '\r';
+  if (content_ == FileContent::text) {
+    // Text line endings: a line feed becomes CR LF, unless a CR already stands before it.
+    for (const char c : text) {
+      if (buffer_.size() + 2 > BUFFER_SIZE) flush_buffer();
+      if (c == '\n' && !after_carriage_return_) buffer_ += '\r';
+      buffer_ += c;
+      after_carriage_return_ = c == '\r';
+    }
+    return;
   }
+  if (text.size() >= BUFFER_SIZE) {
+    flush_buffer();
+    write_all(text);  // large pieces skip the copy into the buffer
+    return;
+  }
+  if (buffer_.size() + text.size() > BUFFER_SIZE) flush_buffer();
+  buffer_.append(text);
 #else
   if (text.size() >= BUFFER_SIZE) {
     flush_buffer();
@@ -203,7 +214,7 @@ void AtomicFile::write(std::string_view text) {
 
 void AtomicFile::write_lasting(std::string_view text) {
 #ifdef _WIN32
-  write(text);  // the line endings change, so the text is copied anyway
+  write(text);  // no gathered writes here: the text is copied
 #else
   if (pieces_.size() == MAX_PIECES) flush_buffer();
   add_piece(text.data(), text.size());

@@ -1,7 +1,7 @@
 // Writes a file so that nobody ever sees it half written: the bytes go to a temporary file in the target's
-// folder, which replaces the target only once it is complete. Line feeds become the platform's text line
-// ending (CR LF on Windows, where a CR already before a line feed stays single); no byte-order mark is
-// written. Not thread-safe; one writer per file.
+// folder, which replaces the target only once it is complete. In a text file line feeds become the platform's
+// line ending (CR LF on Windows, where a CR already before a line feed stays single); a binary file (a PDF)
+// gets its bytes exactly. No byte-order mark is written. Not thread-safe; one writer per file.
 #pragma once
 
 #include <cstdint>
@@ -12,10 +12,13 @@
 
 namespace tape {
 
+// What a file holds: text, whose line feeds become the platform's line ending, or bytes to be kept exactly.
+enum class FileContent { text, binary };
+
 class AtomicFile {
  public:
   // Creates the temporary file beside `target`. Throws GeneralFailure naming the target when that fails.
-  explicit AtomicFile(std::filesystem::path target);
+  explicit AtomicFile(std::filesystem::path target, FileContent content = FileContent::text);
   // Removes the temporary file unless commit() succeeded. An earlier file at the target stays as it was. On
   // Windows the temporary file also vanishes when the process ends without a commit in any other way.
   ~AtomicFile();
@@ -51,6 +54,7 @@ class AtomicFile {
   void write_pieces();
 
   std::filesystem::path target_;
+  FileContent content_;
   std::filesystem::path temp_path_;
   // Text not yet written, in order: pieces of buffer_ (copies) and lasting text of the caller's. buffer_
   // never grows beyond its reserved size, so pieces pointing into it stay valid.

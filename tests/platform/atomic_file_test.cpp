@@ -151,6 +151,32 @@ TEST(AtomicFile, WritesThePlatformsLineEndings) {
   }
 }
 
+// A binary file (a PDF's compressed streams and byte offsets) gets exactly its bytes on every platform.
+TEST(AtomicFile, WritesBinaryBytesExactly) {
+  std::string every_byte;
+  for (int i = 0; i < 256; ++i) every_byte += static_cast<char>(i);
+  std::string large(3 << 20, '\n');
+  for (std::size_t i = 0; i < large.size(); i += 3) large[i] = '\r';
+  const std::vector<std::string> pieces = {
+      "%PDF-1.7\n%\xE2\xE3\xCF\xD3\r\n", every_byte, "\r", "\n", large, "\n\r"};
+  TempFolder folder("atomic_file_binary");
+  const std::filesystem::path target = folder.path() / "tape.pdf";
+  std::string expected;
+  {
+    AtomicFile file(target, FileContent::binary);
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      if (i % 2 == 0) {
+        file.write(pieces[i]);
+      } else {
+        file.write_lasting(pieces[i]);
+      }
+      expected += pieces[i];
+    }
+    file.commit();
+  }
+  EXPECT_TRUE(read_text(target) == expected) << "the bytes changed";
+}
+
 std::vector<std::filesystem::path> entries_in(const std::filesystem::path& folder) {
   std::vector<std::filesystem::path> names;
   for (const auto& entry : std::filesystem::directory_iterator(folder))
