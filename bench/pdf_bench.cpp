@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <unordered_map>
 
 #include "code_pipeline.h"
@@ -46,7 +47,7 @@ double peak_memory_mb() {
   return static_cast<double>(usage.ru_maxrss) / 1024;  // kB on Linux
 }
 
-void BM_TapePdf100m(benchmark::State& state, const char* paper_text) {
+void BM_TapePdf100m(benchmark::State& state, const char* paper_text, bool cold) {
   if (drawings().empty()) {
     state.SkipWithError("no code pages in " TAPE_BIN_DIR "/code_ims: build the code_pages target");
     return;
@@ -57,19 +58,35 @@ void BM_TapePdf100m(benchmark::State& state, const char* paper_text) {
   const tape::print::DrawingSource source = [](std::int32_t code) { return drawings().at(code); };
   const fs::path out =
       fs::temp_directory_path() / ("pdf_bench_" + std::to_string(::getpid()) + "_" + paper.name + ".pdf");
-  for (auto _ : state) tape::print::write_tape_pdf(out, layout, columns, source, paper);
+  const auto write = [&] { tape::print::write_tape_pdf(out, layout, columns, source, paper); };
+  if (!cold) write();  // this thread's recordings
+  for (auto _ : state) {
+    if (cold) {
+      std::thread(write).join();  // a new thread: no recordings yet
+    } else {
+      write();
+    }
+  }
   state.counters["MB"] = static_cast<double>(fs::file_size(out)) / 1e6;
   state.counters["pages"] = static_cast<double>(tape::print::PrintPlan(layout, paper).page_count());
   state.counters["peak_MB"] = peak_memory_mb();
   fs::remove(out);
 }
-BENCHMARK_CAPTURE(BM_TapePdf100m, a4, "a4")->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
-BENCHMARK_CAPTURE(BM_TapePdf100m, letter, "letter")->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
-BENCHMARK_CAPTURE(BM_TapePdf100m, a3, "a3")->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
-BENCHMARK_CAPTURE(BM_TapePdf100m, roll_60x1000, "roll:60x1000")
+BENCHMARK_CAPTURE(BM_TapePdf100m, a4_cold, "a4", true)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime();
-BENCHMARK_CAPTURE(BM_TapePdf100m, roll_60x5080, "roll:60x5080")
+BENCHMARK_CAPTURE(BM_TapePdf100m, roll_60x1000_cold, "roll:60x1000", true)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(BM_TapePdf100m, a4, "a4", false)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(BM_TapePdf100m, letter, "letter", false)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(BM_TapePdf100m, a3, "a3", false)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(BM_TapePdf100m, roll_60x1000, "roll:60x1000", false)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(BM_TapePdf100m, roll_60x5080, "roll:60x5080", false)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime();
 

@@ -19,8 +19,9 @@ namespace tape::print {
 namespace {
 
 constexpr double POINTS_PER_MM = 1 / MM_PER_POINT;
-// Recordings a thread keeps between PDFs: every drawing of a code book several times over.
-constexpr std::size_t KEPT_RECORDINGS = 4096;
+// Recordings a thread keeps between PDFs: every drawing of the largest code book (700) and more, some 10 kB
+// each.
+constexpr std::size_t KEPT_RECORDINGS = 1024;
 
 // What cairo writes goes into the atomic file. cairo is C: a failure is kept here and reported to cairo as a
 // write error, to be thrown again once cairo returns. Once abandoned, nothing more is written (the file
@@ -115,6 +116,11 @@ class PageDrawer {
   PageDrawer(const PrintPlan& plan, const CodeRows& columns, const DrawingSource& drawing_of,
              DrawingRecordings& recordings)
       : plan_(plan), columns_(columns), drawing_of_(drawing_of), recordings_(recordings) {}
+  ~PageDrawer() {
+    for (auto& [code, surface] : by_code_) cairo_surface_destroy(surface);
+  }
+  PageDrawer(const PageDrawer&) = delete;
+  PageDrawer& operator=(const PageDrawer&) = delete;
 
   // Draws the page in mm, y downward, from the page's top-left corner.
   void draw(cairo_t* cr, const PrintPage& page) {
@@ -192,7 +198,7 @@ class PageDrawer {
     const std::shared_ptr<const std::string> markup = drawing_of_(code);
     if (!markup) throw GeneralFailure("码 " + std::to_string(code) + " 没有图形");
     cairo_surface_t* surface = recordings_.recording(code, *markup);
-    by_code_.emplace(code, surface);
+    by_code_.emplace(code, cairo_surface_reference(surface));
     return surface;
   }
 
@@ -200,7 +206,9 @@ class PageDrawer {
   const CodeRows& columns_;
   const DrawingSource& drawing_of_;
   DrawingRecordings& recordings_;
-  std::unordered_map<std::int32_t, cairo_surface_t*> by_code_;  // into recordings_
+  // A reference of its own to each recording it draws, so that nothing the thread does meanwhile (another PDF
+  // written from a callback) can take one away.
+  std::unordered_map<std::int32_t, cairo_surface_t*> by_code_;
 };
 
 }  // namespace
