@@ -3,14 +3,17 @@
 #include <vector>
 
 #include "app_folders.h"
+#include "command_line.h"
+#include "console.h"
 #include "failure_text.h"
 #include "stop_signals.h"
 #include "tapegen.h"
 
 int main(int argc, char** argv) {
+  tape::prepare_console();
   std::stop_source stop;
   tape::stop_on_interrupt(stop);
-  std::vector<std::string> args(argv + 1, argv + argc);
+  const std::vector<std::string> args = tape::program_arguments(argc, argv);
   try {
     return tape::cli::run_tapegen(args, tape::get_app_dir(), std::cout, std::cerr, stop.get_token());
   } catch (...) {
