@@ -1,9 +1,12 @@
 // The print layout of a tape document: its columns, codes, ticks and labels at their true places in
 // millimetres, cut into strips that fit a paper and placed on pages. Strips hold whole columns and are cut in
 // the middle of the gap between two columns, at a multiple of 20 mm from the frame's inner left edge, so that
-// strips laid end to end continue the column pitch exactly. Pages are computed on demand, each in time
-// independent of the tape's length, so that no tape ever needs all its pages at once. Pure data: a PrintPlan
-// is immutable and safe to share between threads.
+// strips laid end to end continue the column pitch exactly. Every strip holds as many columns as the page
+// holds along the tape (beside the thick border on the first); the last holds the rest, and when that leaves
+// no room for the thin border and the labels the document runs past the frame's end, the last column becomes
+// a strip of its own. Sheets stack as many strips as their height holds, rolls one per page. Pages are
+// computed on demand, each in time independent of the tape's length, so that no tape ever needs all its pages
+// at once. Pure data: a PrintPlan is immutable and safe to share between threads.
 //
 // Ticks and labels on cut lines: a tick mark stands right of its position, so a tick exactly on a cut line is
 // printed by the strip that begins there, and a tick on the tape's true end by the last strip. Every tick

@@ -157,10 +157,12 @@ class PageDrawer {
     const double bottom = INNER_HEIGHT_MM + BORDER_BOTTOM_MM;
     cairo_rectangle(cr, begin, -BORDER_TOP_MM, end - begin, BORDER_TOP_MM);
     cairo_rectangle(cr, begin, INNER_HEIGHT_MM, end - begin, BORDER_BOTTOM_MM);
-    if (strip.tape_start)
+    if (strip.tape_start) {
       cairo_rectangle(cr, -BORDER_LEFT_MM - base, -BORDER_TOP_MM, BORDER_LEFT_MM, bottom + BORDER_TOP_MM);
-    if (strip.tape_end)
+    }
+    if (strip.tape_end) {
       cairo_rectangle(cr, width - base, -BORDER_TOP_MM, BORDER_RIGHT_MM, bottom + BORDER_TOP_MM);
+    }
     for (const TickPlacement& tick : strip.ticks) {
       cairo_rectangle(cr, tick.along_mm - base, INNER_HEIGHT_MM - TICK_HEIGHT_MM, TICK_WIDTH_MM,
                       TICK_HEIGHT_MM);
