@@ -228,7 +228,7 @@ void write_tape_pdf(const std::filesystem::path& out, const DocumentLayout& layo
   (void)print_font_face();  // a missing font fails before any file is made
   if (stop.stop_requested()) throw GenerationStopped();
 
-  AtomicFile file(out);
+  AtomicFile file(out, FileContent::binary);
   PdfStream stream{file, nullptr, false};
   DrawingRecordings& recordings = thread_recordings();
   recordings.trim(KEPT_RECORDINGS);
