@@ -1,17 +1,21 @@
 // The print-ready PDF of a 100 m tape document (5000 columns of the new-tape book, 700 distinct drawings of
 // the build's real code pages) on each paper: the time on one core (the writer uses only the calling thread),
 // the file's size and the process's peak memory. Targets: at most 1 s and 5 MB. The drawings are processed
-// before the timing, as a generation holds them already; their rendering by librsvg is timed, once per PDF.
+// before the timing, as a generation holds them already. A thread draws each drawing with librsvg once and
+// keeps it for its next PDFs: "cold" times a thread's first PDF, the others its later ones (the segments of a
+// long new tape).
 
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
 #include <unordered_map>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 
 #include "code_pipeline.h"
 #include "paper.h"
@@ -41,10 +45,15 @@ const std::unordered_map<std::int32_t, std::shared_ptr<const std::string>>& draw
   return all;
 }
 
+// The process's peak resident memory; 0 where it is not measured.
 double peak_memory_mb() {
+#ifdef _WIN32
+  return 0;
+#else
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return static_cast<double>(usage.ru_maxrss) / 1024;  // kB on Linux
+#endif
 }
 
 void BM_TapePdf100m(benchmark::State& state, const char* paper_text, bool cold) {
@@ -57,7 +66,9 @@ void BM_TapePdf100m(benchmark::State& state, const char* paper_text, bool cold) 
   const tape::print::Paper paper = tape::print::parse_paper(paper_text);
   const tape::print::DrawingSource source = [](std::int32_t code) { return drawings().at(code); };
   const fs::path out =
-      fs::temp_directory_path() / ("pdf_bench_" + std::to_string(::getpid()) + "_" + paper.name + ".pdf");
+      fs::temp_directory_path() /
+      ("pdf_bench_" + std::to_string(std::hash<std::thread::id>()(std::this_thread::get_id())) + "_" +
+       paper.name + ".pdf");
   const auto write = [&] { tape::print::write_tape_pdf(out, layout, columns, source, paper); };
   if (!cold) write();  // this thread's recordings
   for (auto _ : state) {

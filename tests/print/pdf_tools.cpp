@@ -1,7 +1,9 @@
 #include "pdf_tools.h"
 
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -32,9 +34,22 @@ std::string quoted(const std::string& text) {
 
 }  // namespace
 
-bool have_tool(const std::string& name) { return ::access(("/usr/bin/" + name).c_str(), X_OK) == 0; }
+// Debian's poppler-utils; elsewhere the tests that need them skip.
+bool have_tool(const std::string& name) {
+#ifdef _WIN32
+  (void)name;
+  return false;
+#else
+  return ::access(("/usr/bin/" + name).c_str(), X_OK) == 0;
+#endif
+}
 
 std::string run_tool(const std::string& tool, const std::vector<std::string>& args) {
+#ifdef _WIN32
+  (void)tool;
+  (void)args;
+  throw std::runtime_error("poppler-utils are looked for in /usr/bin only");
+#else
   std::string command = quoted("/usr/bin/" + tool);
   for (const std::string& arg : args) command += " " + quoted(arg);
   command += " 2>&1";
@@ -49,6 +64,7 @@ std::string run_tool(const std::string& tool, const std::vector<std::string>& ar
     throw std::runtime_error(command + " failed:\n" + output);
   }
   return output;
+#endif
 }
 
 std::vector<PageSize> page_sizes(const fs::path& pdf) {
