@@ -11,6 +11,7 @@
 #include "file_system.h"
 #include "new_tape_entry.h"
 #include "old_tape_entry.h"
+#include "paper.h"
 
 namespace tape::cli {
 
@@ -21,6 +22,7 @@ struct CommandLine {
   std::vector<std::string> values;
   std::optional<std::filesystem::path> codes;
   std::optional<std::filesystem::path> out;
+  std::optional<std::string> paper;
   bool help = false;
 };
 
@@ -37,9 +39,10 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
   CLI::App app{"tapegen"};
   app.set_help_flag();
   app.add_flag("-h,--help", line.help);
-  std::string codes, out;
+  std::string codes, out, paper;
   CLI::Option* codes_option = app.add_option("--codes", codes);
   CLI::Option* out_option = app.add_option("--out", out);
+  CLI::Option* paper_option = app.add_option("--pdf", paper);
   for (const char* command : {"old", "sub", "new"}) {
     CLI::App* sub = app.add_subcommand(command);
     sub->fallthrough();
@@ -57,6 +60,7 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
   if (line.help) return line;
   if (*codes_option) line.codes = path_from_utf8(codes);
   if (*out_option) line.out = path_from_utf8(out);
+  if (*paper_option) line.paper = paper;
   line.values = app.remaining();
   for (const std::string& value : line.values) {
     if (value.starts_with("--")) throw UsageError("unknown option " + value);
@@ -97,9 +101,9 @@ Command command_of(const CommandLine& line) {
 
 std::string usage_text() {
   return R"(usage:
-  tapegen old START END                          [--codes DIR] [--out DIR]
-  tapegen sub PARENT_START PARENT_END START END  [--codes DIR] [--out DIR]
-  tapegen new START END                          [--codes DIR] [--out DIR]
+  tapegen old START END                          [--codes DIR] [--out DIR] [--pdf PAPER]
+  tapegen sub PARENT_START PARENT_END START END  [--codes DIR] [--out DIR] [--pdf PAPER]
+  tapegen new START END                          [--codes DIR] [--out DIR] [--pdf PAPER]
   tapegen --help
 
 Makes code tapes as the two desktop programs do; all values are metres.
@@ -112,6 +116,8 @@ Makes code tapes as the two desktop programs do; all values are metres.
 Options:
   --codes DIR   folder of the code pages im1.html, im2.html, ... (default: code_ims beside tapegen)
   --out DIR     folder for the documents, created if missing (default: Vantrel beside tapegen)
+  --pdf PAPER   also a print file beside each document, of the same name with .pdf, at true scale on PAPER:
+                a4, a3 or letter (landscape sheets), or roll:WIDTHxLENGTH in millimetres (e.g. roll:60x1000)
 
 Documents are named as the windows name them (e.g. 0.0_20.0.html, 0.0_20.0_sub_5.0_10.0.html). Progress lines go
 to standard output. On failure one line on standard error holds the text the window would show in its error box.
@@ -134,6 +140,12 @@ int run_tapegen(const std::vector<std::string>& args, const std::filesystem::pat
     out << usage_text();
     return EXIT_OK;
   }
+  GenerationOptions options;
+  try {
+    if (line.paper) options.print_paper = print::parse_paper(*line.paper);
+  } catch (...) {
+    return report(err, shown_failure(FailureScene::print_paper, std::current_exception()));
+  }
   AppFolders folders = folders_beside(app_dir);
   if (line.codes) folders.code_folder = *line.codes;
   if (line.out) folders.output_folder = *line.out;
@@ -151,7 +163,7 @@ int run_tapegen(const std::vector<std::string>& args, const std::filesystem::pat
     return report(err, shown_failure(command.kind->entry_scene(), std::current_exception()));
   }
   try {
-    command.kind->generate(job, {}, std::move(stop));
+    command.kind->generate(job, options, std::move(stop));
   } catch (...) {
     return report(err, shown_failure(FailureScene::generation, std::current_exception()));
   }

@@ -13,6 +13,7 @@ constexpr std::string_view INVALID_INPUT_PREFIX = "输入的码带长度无效: 
 constexpr std::string_view GENERAL_PREFIX = "发生错误: ";
 constexpr std::string_view NO_PARENT_PREFIX = "请先输入有效的母码带起点和终点: ";
 constexpr std::string_view GENERATION_PREFIX = "生成码带时发生错误: ";
+constexpr std::string_view PAPER_PREFIX = "打印纸张无效: ";
 constexpr std::string_view STOPPED_TEXT = "tapegen: 已中断，未完成的码带文件没有写入";
 constexpr std::string_view UNKNOWN_TEXT = "未知错误";
 
@@ -23,10 +24,11 @@ struct ScenePrefixes {
 };
 
 // By FailureScene.
-constexpr std::array<ScenePrefixes, 5> PREFIXES{{
+constexpr std::array<ScenePrefixes, 6> PREFIXES{{
     {INVALID_INPUT_PREFIX, GENERAL_PREFIX, GENERAL_PREFIX},     // old_tape_entries
     {INVALID_INPUT_PREFIX, GENERAL_PREFIX, ""},                 // new_tape_entries: folder texts stand alone
     {NO_PARENT_PREFIX, GENERAL_PREFIX, GENERAL_PREFIX},         // parent_entries
+    {PAPER_PREFIX, GENERAL_PREFIX, GENERAL_PREFIX},             // print_paper
     {GENERATION_PREFIX, GENERATION_PREFIX, GENERATION_PREFIX},  // generation
     {GENERAL_PREFIX, GENERAL_PREFIX, GENERAL_PREFIX},           // other
 }};

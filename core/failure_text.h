@@ -13,6 +13,7 @@ enum class FailureScene {
   old_tape_entries,  // Generate on the old-tape window (either page); tapegen old and sub
   new_tape_entries,  // Generate on the new-tape window; tapegen new
   parent_entries,    // the switch to the sub-tape page; the parent values of tapegen sub
+  print_paper,       // the paper of the print file, chosen in a window or given to tapegen --pdf
   generation,        // a generation that failed after it started (the runner's box; tapegen's line)
   other,             // anything else a window does: opening the folder, starting the program
 };

@@ -4,12 +4,14 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <stop_token>
 #include <string_view>
 
 #include "app_folders.h"
 #include "failure_text.h"
 #include "job_progress.h"
+#include "paper.h"
 #include "tape_range.h"
 
 namespace tape {
@@ -24,7 +26,8 @@ struct GenerationJob {
 
 // How a job is written, the same for every kind.
 struct GenerationOptions {
-  JobProgress* progress = nullptr;  // told how far the job is, when not null; must outlive the generation
+  JobProgress* progress = nullptr;          // told how far the job is, when not null; must outlive the generation
+  std::optional<print::Paper> print_paper;  // with a paper, each document's PDF is written beside it on that paper
 };
 
 // Implementations are immutable and safe to use from several threads at once.

@@ -1,6 +1,7 @@
 #include "generator_program.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QString>
 #include <exception>
@@ -14,6 +15,8 @@ namespace tape {
 int run_generator_program(int argc, char* argv[],
                           const std::function<std::unique_ptr<QWidget>(AppFolders)>& make_window) {
   QApplication app(argc, argv);
+  // Where the windows' remembered choices are kept: the user's settings of this maker and this program.
+  QCoreApplication::setOrganizationName(QStringLiteral("Brindlex"));
   AppFolders folders;
   try {
     folders = folders_beside(get_app_dir());

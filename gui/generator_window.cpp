@@ -11,6 +11,8 @@
 
 #include "file_system.h"
 #include "generation_runner.h"
+#include "paper.h"
+#include "print_choice.h"
 #include "tape_kind.h"
 
 namespace tape {
@@ -22,6 +24,8 @@ GeneratorWindow::GeneratorWindow(AppFolders folders, const QString& title, int w
           this, [this](const std::filesystem::path& folder) { show_open_folder_button(folder); })) {
   setWindowTitle(title);
   resize(width, height);
+  print_choice_ = new PrintChoice(this);
+  stack_.set_footer(print_choice_);
 }
 
 GeneratorWindow::~GeneratorWindow() = default;
@@ -70,12 +74,23 @@ void GeneratorWindow::on_open_folder() {
 }
 
 void GeneratorWindow::generate(std::shared_ptr<const TapeKind> kind) {
+  GenerationOptions options;
+  try {
+    if (const std::optional<std::string> paper = print_choice_->paper_text()) {
+      options.print_paper = print::parse_paper(*paper);
+    }
+  } catch (...) {
+    show_failure(FailureScene::print_paper, std::current_exception());
+    return;
+  }
   try {
     const GenerationJob job =
         kind->plan(entry_start_->text().toStdString(), entry_end_->text().toStdString(), folders_);
     runner_->run(
-        [kind, job](std::stop_token stop, JobProgress& progress) {
-          kind->generate(job, GenerationOptions{&progress}, std::move(stop));
+        [kind, job, options](std::stop_token stop, JobProgress& progress) {
+          GenerationOptions with_progress = options;
+          with_progress.progress = &progress;
+          kind->generate(job, with_progress, std::move(stop));
         },
         job.output_folder);
   } catch (...) {

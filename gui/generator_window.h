@@ -1,6 +1,6 @@
 // The frame both main windows are built on: title and size, the stack of widgets, the two entries with their
-// labels, the Generate handling through a tape kind, the open-folder button `btn_open` with the last output
-// folder, and the runner of the window's generations. UI thread only.
+// labels, the print-file choice below them, the Generate handling through a tape kind, the open-folder button
+// `btn_open` with the last output folder, and the runner of the window's generations. UI thread only.
 #pragma once
 
 #include <QWidget>
@@ -21,6 +21,7 @@ class QString;
 namespace tape {
 
 class GenerationRunner;
+class PrintChoice;
 class TapeKind;
 
 inline constexpr char START_ENTRY_TEXT[] = "请输入码带起点(m):";
@@ -67,7 +68,8 @@ class GeneratorWindow : public QWidget {
   void keep_open_folder_button_at_bottom();
 
   // The Generate click: `kind` plans a job from the two entries and the runner starts it (loading window,
-  // worker, result box); a refusal is shown in an error box as the kind's entry scene shows it.
+  // worker, result box), with the print file of each document when a paper is chosen; a refusal of the paper or
+  // of the entries is shown in an error box.
   void generate(std::shared_ptr<const TapeKind> kind);
 
   // An error box with `failure` as `scene` shows it.
@@ -85,6 +87,7 @@ class GeneratorWindow : public QWidget {
   QLabel* label_end_ = nullptr;
   QLineEdit* entry_end_ = nullptr;
   QPushButton* btn_open_ = nullptr;
+  PrintChoice* print_choice_ = nullptr;
   std::filesystem::path last_output_dir_;
   // Declared last so that it stops and joins its workers before anything else of the window goes.
   std::unique_ptr<GenerationRunner> runner_;

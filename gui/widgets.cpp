@@ -102,17 +102,22 @@ WidgetStack::WidgetStack(QWidget* owner) : layout_(new QVBoxLayout(owner)) {
   layout_->setSpacing(0);
   // Widgets sit at the top; the spare height collects below them.
   layout_->addStretch(1);
+  spare_ = layout_->itemAt(layout_->count() - 1);
 }
 
+int WidgetStack::end_of_stack() const { return layout_->indexOf(spare_); }
+
 void WidgetStack::pack(QWidget* widget, int pad_x, int pad_y) {
-  layout_->insertItem(layout_->count() - 1, new PaddedWidgetItem(widget, pad_x, pad_y));
+  layout_->insertItem(end_of_stack(), new PaddedWidgetItem(widget, pad_x, pad_y));
 }
 
 void WidgetStack::move_to_bottom(QWidget* widget) {
   const int index = layout_->indexOf(widget);
   if (index < 0) return;
   QLayoutItem* item = layout_->takeAt(index);
-  layout_->insertItem(layout_->count() - 1, item);
+  layout_->insertItem(end_of_stack(), item);
 }
+
+void WidgetStack::set_footer(QWidget* widget) { layout_->addWidget(widget); }
 
 }  // namespace tape

@@ -7,6 +7,7 @@
 
 class QFont;
 class QLabel;
+class QLayoutItem;
 class QLineEdit;
 class QMessageBox;
 class QPushButton;
@@ -52,8 +53,15 @@ class WidgetStack {
   // packed.
   void move_to_bottom(QWidget* widget);
 
+  // Puts `widget` below the stack, at the owner's bottom edge, across its whole width.
+  void set_footer(QWidget* widget);
+
  private:
+  // Where a widget packed last goes: before the spare height below the stack.
+  [[nodiscard]] int end_of_stack() const;
+
   QVBoxLayout* layout_;  // owned by the owner widget
+  QLayoutItem* spare_;   // the stretch below the stack, owned by layout_
 };
 
 }  // namespace tape

@@ -13,6 +13,7 @@
 #include "failures.h"
 #include "file_system.h"
 #include "number_text.h"
+#include "print_file.h"
 #include "progress_log.h"
 #include "tape_arithmetic.h"
 #include "tape_document.h"
@@ -28,15 +29,18 @@ struct PageSource {
   DrawingMemo memo;
 };
 
-// Renders one segment. Every cell's page is read afresh; the memo hands back the drawing that processing
-// those exact bytes gives, so a page changed on disk during the generation is processed again.
+// Renders one segment, and its print file when a paper is chosen. Every cell's page is read afresh; the memo hands
+// back the drawing that processing those exact bytes gives, so a page changed on disk during the generation is
+// processed again. A stop leaves the segment's document whole and ends its print file between pages.
 void process_segment(const Segment& segment, const CodeRows& rows, const std::filesystem::path& output,
-                     const TapeRange& request, PageSource& pages, const GenerationOptions& options) {
+                     const TapeRange& request, PageSource& pages, const GenerationOptions& options,
+                     const std::stop_token& stop) {
   const auto first = static_cast<std::size_t>(segment.first_column);
   const auto end = static_cast<std::size_t>(segment.end_column);
-  write_tape_document(segment_path(output, segment.number),
-                      DocumentLayout{segment.end_column - segment.first_column, request.start, segment.number,
-                                     TickRule::new_tape},
+  const std::filesystem::path document = segment_path(output, segment.number);
+  const DocumentLayout layout{segment.end_column - segment.first_column, request.start, segment.number,
+                              TickRule::new_tape};
+  write_tape_document(document, layout,
                       [&](DocumentSink& sink) {
                         CellCounter cells(options.progress);
                         for (const auto* row : {&rows.row1, &rows.row2}) {
@@ -49,6 +53,20 @@ void process_segment(const Segment& segment, const CodeRows& rows, const std::fi
                           }
                         }
                       });
+  if (options.print_paper) {
+    CodeRows columns;
+    columns.row1.assign(rows.row1.begin() + segment.first_column, rows.row1.begin() + segment.end_column);
+    columns.row2.assign(rows.row2.begin() + segment.first_column, rows.row2.begin() + segment.end_column);
+    // Each code's page is read once more, for the drawing of all its cells in the print file.
+    const auto drawing_of = [&pages](std::int32_t code) {
+      const std::filesystem::path& page = pages.page_of[code];
+      const std::shared_ptr<const ProcessedDrawing> drawing = pages.memo.process(read_file(page));
+      require_one_drawing(*drawing, page);
+      return std::shared_ptr<const std::string>(drawing, &drawing->markup);
+    };
+    print::write_print_file(document, layout, columns, drawing_of, *options.print_paper, options.progress,
+                            stop);
+  }
   log_line("码带段" + std::to_string(segment.number) + "处理完成");
 }
 
@@ -59,7 +77,8 @@ void generate(const std::filesystem::path& output, const TapeRange& request, con
   const std::int64_t end_column = std::min<std::int64_t>(column_index(request.end), row_length(NEW_TAPE_BOOK_SIZE));
   if (start_column < 0 || end_column <= start_column) throw GeneralFailure("所选区间没有可生成的码带内容");
   const std::vector<Segment> segments = split_segments(start_column, end_column);
-  if (options.progress) options.progress->add_work(2 * (end_column - start_column));
+  // Every cell once for its document, and once more for the document's print file.
+  if (options.progress) options.progress->add_work((options.print_paper ? 4 : 2) * (end_column - start_column));
 
   const auto started = std::chrono::steady_clock::now();
   log_line("开始处理,请稍等...");
@@ -72,7 +91,7 @@ void generate(const std::filesystem::path& output, const TapeRange& request, con
   std::vector<std::future<void>> tasks;
   tasks.reserve(segments.size());
   for (const Segment& segment : segments) {
-    tasks.push_back(pool.submit([&, segment] { process_segment(segment, rows, output, request, pages, options); }));
+    tasks.push_back(pool.submit([&, segment] { process_segment(segment, rows, output, request, pages, options, stop); }));
   }
   {
     // Closing the window drops the segments not yet started; the running ones finish and keep their documents.

@@ -10,6 +10,7 @@
 #include "failures.h"
 #include "file_system.h"
 #include "number_text.h"
+#include "print_file.h"
 #include "progress_log.h"
 #include "tape_arithmetic.h"
 #include "tape_document.h"
@@ -70,13 +71,15 @@ void generate(const std::filesystem::path& output, const TapeRange& request, con
   const auto started = std::chrono::steady_clock::now();
   log_line("开始处理,请稍等...");
 
-  if (options.progress) options.progress->add_work(2 * length);
+  // Every cell once for the document, and once more for its print file.
+  if (options.progress) options.progress->add_work((options.print_paper ? 4 : 2) * length);
   const std::vector<std::int32_t> needed = distinct_codes(columns);
   preload(needed, code_folder, stop);
   std::vector<std::shared_ptr<const std::string>> drawing_of(static_cast<std::size_t>(book_size) + 1);
   for (const std::int32_t code : needed) drawing_of[code] = get_processed_svg(code_folder, code);
 
-  write_tape_document(output, DocumentLayout{length, request.start, 1, TickRule::old_tape},
+  const DocumentLayout layout{length, request.start, 1, TickRule::old_tape};
+  write_tape_document(output, layout,
                       [&](DocumentSink& sink) {
                         CellCounter cells(options.progress);
                         for (const auto* row : {&columns.row1, &columns.row2}) {
@@ -88,6 +91,11 @@ void generate(const std::filesystem::path& output, const TapeRange& request, con
                           }
                         }
                       });
+  if (options.print_paper) {
+    print::write_print_file(
+        output, layout, columns, [&drawing_of](std::int32_t code) { return drawing_of.at(code); },
+        *options.print_paper, options.progress, stop);
+  }
 
   log_line("所有码带段处理完成");
   const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - started;

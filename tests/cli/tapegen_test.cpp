@@ -6,9 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <sstream>
 
 #include "../support/code_folder.h"
+#include "paper.h"
+#include "print_layout.h"
+#include "tape_document.h"
 
 extern char** environ;
 
@@ -112,6 +117,78 @@ TEST_F(TapegenTest, OptionsChooseTheFolders) {
   EXPECT_TRUE(fs::exists(out / "0.0_150.0.html"));
   EXPECT_TRUE(fs::exists(out / "0.0_150.0_part2.html"));
   EXPECT_FALSE(fs::exists(vantrel()));
+}
+
+// The pages a print file has, as its layout gives them.
+std::int64_t planned_pages(std::int64_t length, double start, std::int64_t segment, TickRule rule,
+                           const std::string& paper) {
+  return print::PrintPlan(DocumentLayout{length, start, segment, rule}, print::parse_paper(paper)).page_count();
+}
+
+// The page count pdfinfo reads from a PDF; -1 without pdfinfo.
+std::int64_t pdf_pages(const fs::path& pdf) {
+  const std::string command = "pdfinfo '" + pdf.string() + "' 2>/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return -1;
+  std::string printed;
+  char buffer[256];
+  while (fgets(buffer, sizeof buffer, pipe)) printed += buffer;
+  if (pclose(pipe) != 0) return -1;
+  const std::size_t at = printed.find("Pages:");
+  return at == std::string::npos ? -1 : std::stoll(printed.substr(at + 6));
+}
+
+TEST_F(TapegenTest, PdfBesideEveryDocumentOnThePaperAsked) {
+  const struct {
+    std::vector<std::string> args;
+    std::vector<std::string> documents;  // beside each a PDF of the same name
+    std::vector<std::int64_t> pages;
+  } cases[] = {
+      {{"old", "0", "2", "--pdf", "a4"}, {"0.0_2.0"}, {planned_pages(100, 0, 1, TickRule::old_tape, "a4")}},
+      {{"sub", "0", "20", "5", "7", "--pdf=roll:60x1000"},
+       {"0.0_20.0_sub_5.0_7.0"},
+       {planned_pages(100, 5, 1, TickRule::old_tape, "roll:60x1000")}},
+      {{"new", "0", "150", "--pdf", "LETTER"},
+       {"0.0_150.0", "0.0_150.0_part2"},
+       {planned_pages(5000, 0, 1, TickRule::new_tape, "letter"), planned_pages(2500, 0, 2, TickRule::new_tape, "letter")}},
+  };
+  write_code_pages(app_.path() / "code_ims", 1, 700);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    const Outcome r = run(c.args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (std::size_t i = 0; i < c.documents.size(); ++i) {
+      const fs::path pdf = vantrel() / (c.documents[i] + ".pdf");
+      EXPECT_TRUE(fs::exists(vantrel() / (c.documents[i] + ".html")));
+      ASSERT_TRUE(fs::exists(pdf));
+      EXPECT_EQ(read_text(pdf).substr(0, 5), "%PDF-");
+      EXPECT_NE(r.progress.find("pdf 文件已保存至" + pdf.string() + "\n"), std::string::npos) << r.progress;
+      const std::int64_t pages = pdf_pages(pdf);
+      if (pages >= 0) {
+        EXPECT_EQ(pages, c.pages[i]) << pdf;
+      }
+    }
+  }
+}
+
+TEST_F(TapegenTest, PaperItCannotPrintOnIsRefusedBeforeAnythingIsWritten) {
+  const struct {
+    std::string paper;
+    std::string err;
+  } cases[] = {
+      {"b5", "打印纸张无效: 未知的纸张: 'b5'，可用: a4, a3, letter, roll:宽x长（毫米，如 roll:60x1000）\n"},
+      {"roll:40x1000", "打印纸张无效: "},
+      {"roll:60x9000", "打印纸张无效: "},
+      {"", "打印纸张无效: "},
+  };
+  for (const auto& c : cases) {
+    const Outcome r = run({"old", "0", "2", "--pdf", c.paper});
+    EXPECT_EQ(r.status, 2) << c.paper;
+    EXPECT_TRUE(r.err.starts_with(c.err)) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(r.progress, "");
+    EXPECT_FALSE(fs::exists(vantrel())) << c.paper;
+  }
 }
 
 // The real program: exit status, and an interrupt that leaves nothing half written.

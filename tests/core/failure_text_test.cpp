@@ -33,6 +33,7 @@ TEST(ShownFailure, EachSceneHasItsPrefixesAndTapegenItsExitStatus) {
       {FailureScene::new_tape_entries, missing_folder(), "输出文件夹路径不存在: /x", 1},
       {FailureScene::parent_entries, failure<InvalidInput>("m"), "请先输入有效的母码带起点和终点: m", 2},
       {FailureScene::parent_entries, failure<GeneralFailure>("m"), "发生错误: m", 1},
+      {FailureScene::print_paper, failure<InvalidInput>("m"), "打印纸张无效: m", 2},
       {FailureScene::generation, failure<GeneralFailure>("m"), "生成码带时发生错误: m", 1},
       {FailureScene::generation, missing_folder(), "生成码带时发生错误: 输出文件夹路径不存在: /x", 1},
       {FailureScene::generation, failure<InvalidInput>("m"), "生成码带时发生错误: m", 1},

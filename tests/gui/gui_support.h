@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QObject>
+#include <QSettings>
 #include <QTest>
 #include <QUrl>
 #include <QWidget>
@@ -71,7 +72,8 @@ void click(const QWidget* window, const char* button);
 // Text of the named label or entry.
 [[nodiscard]] std::string text_of(const QWidget* window, const char* name);
 
-// Object names of the widgets shown in the window's stack, top to bottom.
+// Object names of the widgets shown in the window's stack, top to bottom; the print-file choice below the stack
+// is not one of them.
 [[nodiscard]] std::vector<std::string> stack_order(QWidget* window);
 
 // A program folder (code_ims and Vantrel beside an imagined executable, neither made yet) and a main window of
@@ -80,8 +82,11 @@ void click(const QWidget* window, const char* button);
 template <typename Window>
 class WindowTest : public testing::Test {
  protected:
+  // Each test starts from settings as a first run finds them.
   explicit WindowTest(const std::string& folder_name)
-      : app_dir_(folder_name), folders_(folders_beside(app_dir_.path())) {}
+      : app_dir_(folder_name), folders_(folders_beside(app_dir_.path())) {
+    QSettings().clear();
+  }
 
   ~WindowTest() override {
     window_.reset();

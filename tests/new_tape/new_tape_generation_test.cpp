@@ -61,9 +61,11 @@ class NewTapeGenerationTest : public testing::Test {
 
 TEST_F(NewTapeGenerationTest, CountsEveryCellOfEverySegmentAsProgress) {
   JobProgress progress;
+  GenerationOptions options;
+  options.progress = &progress;
   testing::internal::CaptureStdout();
   create_html_with_qrcodes(out_.path() / "p.html", TapeRange{0.5, 150, 150}, codes_->path(),
-                           GenerationOptions{&progress});
+                           options);
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(progress.work(), 2 * 7475);
   EXPECT_EQ(progress.done(), 2 * 7475);

@@ -48,8 +48,10 @@ class OldTapeGenerationTest : public testing::Test {
 
 TEST_F(OldTapeGenerationTest, CountsEveryCellItWritesAsProgress) {
   JobProgress progress;
+  GenerationOptions options;
+  options.progress = &progress;
   testing::internal::CaptureStdout();
-  create_html_with_qrcodes(out_.path() / "p.html", {0.5, 20, 20}, codes_.path(), GenerationOptions{&progress});
+  create_html_with_qrcodes(out_.path() / "p.html", {0.5, 20, 20}, codes_.path(), options);
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(progress.work(), 2 * 975);
   EXPECT_EQ(progress.done(), 2 * 975);

@@ -1,0 +1,42 @@
+// The print-file choice both main windows show below their other widgets: none, A4, A3, Letter, or a roll with
+// its width and length in millimetres. It starts at none and remembers the last choice in the user's settings
+// between runs. UI thread only.
+#pragma once
+
+#include <QWidget>
+#include <optional>
+#include <string>
+
+class QComboBox;
+class QDoubleSpinBox;
+class QLabel;
+
+namespace tape {
+
+inline constexpr char PRINT_CHOICE_TEXT[] = "打印文件:";
+inline constexpr char NO_PRINT_TEXT[] = "无";
+inline constexpr char ROLL_TEXT[] = "卷纸";
+inline constexpr char ROLL_SIZE_TEXT[] = "宽 × 长 (mm):";
+
+class PrintChoice : public QWidget {
+  Q_OBJECT
+
+ public:
+  // Shows the choice remembered from the last run, or none.
+  explicit PrintChoice(QWidget* parent);
+
+  // The chosen paper as tapegen's --pdf names it ("a4", "roll:60.0x1000.0"), or nullopt for none. The roll's
+  // sizes are those typed, checked only when the paper is read (print::parse_paper).
+  [[nodiscard]] std::optional<std::string> paper_text() const;
+
+ private:
+  // Shows the roll's sizes only while a roll is chosen, and writes the choice to the settings.
+  void changed();
+
+  QComboBox* combo_print_;
+  QLabel* label_roll_;
+  QDoubleSpinBox* entry_roll_width_;
+  QDoubleSpinBox* entry_roll_length_;
+};
+
+}  // namespace tape
