@@ -269,6 +269,33 @@ TEST_F(TapePdfTest, TheTapeIsDrawnWhereTheLayoutPutsIt) {
   }
 }
 
+// A drawing that reaches beyond its box is cut at the box, as a browser shows an inline svg: here a black square
+// whose lower right quarter lies outside the cell, over the gap to the next column and the next row.
+TEST_F(TapePdfTest, DrawingsAreCutAtTheirBox) {
+  constexpr int DPI = 200;
+  const DocumentLayout layout{3, 0, 1, TickRule::old_tape};
+  const Paper paper = parse_paper("a4");
+  const DrawingSource overflowing = [](std::int32_t) {
+    return std::make_shared<const std::string>(std::string("<svg width=\"") + CELL_PX + "\" height=\"" + CELL_PX +
+                                               "\"><rect x=\"28\" y=\"28\" width=\"56\" height=\"56\"/></svg>");
+  };
+  const fs::path out = folder_.path() / "cut.pdf";
+  write_tape_pdf(out, layout, columns_of(3, 0, 3), overflowing, paper);
+  const fs::path pages_folder = folder_.path() / "pages";
+  fs::create_directories(pages_folder);
+  const std::vector<fs::path> pages = rasterise(out, DPI, pages_folder);
+  ASSERT_EQ(pages.size(), 1u);
+  const GreyImage image = read_pgm(pages[0]);
+  const Strip strip = PrintPlan(layout, paper).page(0).strips.at(0);
+  for (int row = 0; row < 2; ++row) {
+    const double left = GRID_LEFT_MM;
+    const double top = GRID_TOP_MM + 20.0 * row;
+    EXPECT_LT(grey_at(image, strip.at(left + CELL_MM - 1, top + CELL_MM - 1), DPI), 64) << "row " << row;
+    EXPECT_GT(grey_at(image, strip.at(left + CELL_MM + 1.5, top + CELL_MM - 1), DPI), 192) << "row " << row;
+    EXPECT_GT(grey_at(image, strip.at(left + CELL_MM - 1, top + CELL_MM + 1.5), DPI), 192) << "row " << row;
+  }
+}
+
 TEST_F(TapePdfTest, TellsProgressAfterEveryPage) {
   std::vector<std::pair<std::int64_t, std::int64_t>> told;
   write_tape_pdf(folder_.path() / "progress.pdf", {100, 0, 1, TickRule::old_tape}, columns_of(15, 0, 100),
