@@ -4,6 +4,7 @@
 #include <chrono>
 #include <exception>
 #include <future>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,23 +25,23 @@ namespace tape::new_tape {
 namespace {
 
 // What the segments share besides the rows: each code's page path, made once, and the page memo.
+DocumentLayout segment_layout(const Segment& segment, const TapeRange& request) {
+  return DocumentLayout{segment.end_column - segment.first_column, request.start, segment.number,
+                        TickRule::new_tape};
+}
+
 struct PageSource {
   std::vector<std::filesystem::path> page_of;  // by code number
   DrawingMemo memo;
 };
 
-// Renders one segment, and its print file when a paper is chosen. Every cell's page is read afresh; the memo hands
-// back the drawing that processing those exact bytes gives, so a page changed on disk during the generation is
-// processed again. A stop leaves the segment's document whole and ends its print file between pages.
+// Renders one segment. Every cell's page is read afresh; the memo hands back the drawing that processing those exact
+// bytes gives, so a page changed on disk during the generation is processed again.
 void process_segment(const Segment& segment, const CodeRows& rows, const std::filesystem::path& output,
-                     const TapeRange& request, PageSource& pages, const GenerationOptions& options,
-                     const std::stop_token& stop) {
+                     const TapeRange& request, PageSource& pages, const GenerationOptions& options) {
   const auto first = static_cast<std::size_t>(segment.first_column);
   const auto end = static_cast<std::size_t>(segment.end_column);
-  const std::filesystem::path document = segment_path(output, segment.number);
-  const DocumentLayout layout{segment.end_column - segment.first_column, request.start, segment.number,
-                              TickRule::new_tape};
-  write_tape_document(document, layout,
+  write_tape_document(segment_path(output, segment.number), segment_layout(segment, request),
                       [&](DocumentSink& sink) {
                         CellCounter cells(options.progress);
                         for (const auto* row : {&rows.row1, &rows.row2}) {
@@ -53,21 +54,25 @@ void process_segment(const Segment& segment, const CodeRows& rows, const std::fi
                           }
                         }
                       });
-  if (options.print_paper) {
-    CodeRows columns;
-    columns.row1.assign(rows.row1.begin() + segment.first_column, rows.row1.begin() + segment.end_column);
-    columns.row2.assign(rows.row2.begin() + segment.first_column, rows.row2.begin() + segment.end_column);
-    // Each code's page is read once more, for the drawing of all its cells in the print file.
-    const auto drawing_of = [&pages](std::int32_t code) {
-      const std::filesystem::path& page = pages.page_of[code];
-      const std::shared_ptr<const ProcessedDrawing> drawing = pages.memo.process(read_file(page));
-      require_one_drawing(*drawing, page);
-      return std::shared_ptr<const std::string>(drawing, &drawing->markup);
-    };
-    print::write_print_file(document, layout, columns, drawing_of, *options.print_paper, options.progress,
-                            stop);
-  }
   log_line("码带段" + std::to_string(segment.number) + "处理完成");
+}
+
+// Writes the print file of a segment's document. Each code's page is read once more, for the drawing of all its
+// cells. A stop ends it between pages, leaving no print file.
+void print_segment(const Segment& segment, const CodeRows& rows, const std::filesystem::path& output,
+                   const TapeRange& request, PageSource& pages, const GenerationOptions& options,
+                   const std::stop_token& stop) {
+  CodeRows columns;
+  columns.row1.assign(rows.row1.begin() + segment.first_column, rows.row1.begin() + segment.end_column);
+  columns.row2.assign(rows.row2.begin() + segment.first_column, rows.row2.begin() + segment.end_column);
+  const auto drawing_of = [&pages](std::int32_t code) {
+    const std::filesystem::path& page = pages.page_of[code];
+    const std::shared_ptr<const ProcessedDrawing> drawing = pages.memo.process(read_file(page));
+    require_one_drawing(*drawing, page);
+    return std::shared_ptr<const std::string>(drawing, &drawing->markup);
+  };
+  print::write_print_file(segment_path(output, segment.number), segment_layout(segment, request), columns,
+                          drawing_of, *options.print_paper, options.progress, stop);
 }
 
 void generate(const std::filesystem::path& output, const TapeRange& request, const std::filesystem::path& code_folder,
@@ -87,17 +92,34 @@ void generate(const std::filesystem::path& output, const TapeRange& request, con
   pages.page_of.resize(static_cast<std::size_t>(NEW_TAPE_BOOK_SIZE) + 1);
   for (std::int32_t code = 1; code <= NEW_TAPE_BOOK_SIZE; ++code) pages.page_of[code] = code_page_path(code_folder, code);
 
-  WorkerPool pool(pool_workers(std::thread::hardware_concurrency(), 2));
+  const unsigned processors = std::thread::hardware_concurrency();
+  WorkerPool pool(pool_workers(processors, 2));
+  // Print files are drawn on a pool of their own, one thread per processor: drawing them gains nothing from more
+  // threads than processors, and each thread draws every distinct code drawing once for itself.
+  std::optional<WorkerPool> print_pool;
+  if (options.print_paper) print_pool.emplace(pool_workers(processors, 1));
   std::vector<std::future<void>> tasks;
+  // Segment k's print task, handed over by its segment task before that one ends.
+  std::vector<std::future<void>> print_tasks(segments.size());
   tasks.reserve(segments.size());
-  for (const Segment& segment : segments) {
-    tasks.push_back(pool.submit([&, segment] { process_segment(segment, rows, output, request, pages, options, stop); }));
+  for (std::size_t k = 0; k < segments.size(); ++k) {
+    tasks.push_back(pool.submit([&, k] {
+      process_segment(segments[k], rows, output, request, pages, options);
+      if (print_pool && !stop.stop_requested()) {
+        print_tasks[k] =
+            print_pool->submit([&, k] { print_segment(segments[k], rows, output, request, pages, options, stop); });
+      }
+    }));
   }
   {
-    // Closing the window drops the segments not yet started; the running ones finish and keep their documents.
-    const std::stop_callback drop_on_stop(stop, [&pool] { pool.drop_pending(); });
+    // Closing the window drops the segments and print files not yet started; the running segments finish and keep
+    // their documents, and the running print files end at their next page.
+    const std::stop_callback drop_on_stop(stop, [&pool, &print_pool] {
+      pool.drop_pending();
+      if (print_pool) print_pool->drop_pending();
+    });
     std::exception_ptr first_failure;
-    for (std::future<void>& task : tasks) {
+    const auto wait_for = [&first_failure](std::future<void>& task) {
       try {
         task.get();
       } catch (const std::future_error&) {
@@ -105,8 +127,13 @@ void generate(const std::filesystem::path& output, const TapeRange& request, con
       } catch (...) {
         if (!first_failure) first_failure = std::current_exception();
       }
+    };
+    for (std::size_t k = 0; k < segments.size(); ++k) {
+      wait_for(tasks[k]);
+      if (print_tasks[k].valid()) wait_for(print_tasks[k]);
     }
     pool.shutdown();
+    if (print_pool) print_pool->shutdown();
     if (stop.stop_requested()) throw GenerationStopped();
     if (first_failure) std::rethrow_exception(first_failure);
   }

@@ -9,6 +9,7 @@
 
 #include "../support/code_folder.h"
 #include "failures.h"
+#include "paper.h"
 #include "tape_arithmetic.h"
 
 namespace tape::new_tape {
@@ -167,6 +168,27 @@ TEST_F(NewTapeGenerationTest, FailingSegmentIsReportedWhileTheOthersKeepTheirDoc
   EXPECT_EQ(documents(), std::vector<std::string>{"0.0_150.0_part2.html"});
   EXPECT_NE(output.find("码带段2处理完成"), std::string::npos);
   EXPECT_EQ(output.find("所有码带段处理完成"), std::string::npos);
+}
+
+// Print files are written beside the segments' documents; one that cannot be written is the failure reported, and
+// every document and every other print file is kept.
+TEST_F(NewTapeGenerationTest, PrintFilesFollowTheirSegmentsAndTheirFailureIsReported) {
+  fs::create_directories(out_.path() / "p_part2.pdf");  // a folder where segment 2's print file goes
+  GenerationOptions options;
+  options.print_paper = print::parse_paper("a3");
+  testing::internal::CaptureStdout();
+  std::string failure;
+  try {
+    create_html_with_qrcodes(out_.path() / "p.html", TapeRange{0, 250, 250}, codes_->path(), options);
+  } catch (const GeneralFailure& e) {
+    failure = e.what();
+  }
+  const std::string output = testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(failure.starts_with("无法写入文件 " + (out_.path() / "p_part2.pdf").string())) << failure;
+  EXPECT_EQ(documents(), (std::vector<std::string>{"p.html", "p.pdf", "p_part2.html", "p_part2.pdf", "p_part3.html",
+                                                   "p_part3.pdf"}));
+  EXPECT_TRUE(fs::is_directory(out_.path() / "p_part2.pdf"));
+  EXPECT_NE(output.find("pdf 文件已保存至" + (out_.path() / "p_part3.pdf").string()), std::string::npos);
 }
 
 TEST_F(NewTapeGenerationTest, StopDropsSegmentsNotYetStarted) {
