@@ -99,7 +99,8 @@ void old_floor(double start, double end, const fs::path& codes, const fs::path& 
   const std::int64_t length = tape::column_index(end) - first;
   const tape::CodeRows rows = tape::code_rows_slice(tape::codebook_size_for_end(end), first, length);
   std::vector<std::string> pages;
-  for (const std::int32_t code : tape::distinct_codes(rows)) pages.push_back(tape::code_page_path(codes, code).string());
+  for (const std::int32_t code : tape::distinct_codes(rows))
+    pages.push_back(tape::code_page_path(codes, code).string());
   run_parallel(tape::pool_workers(std::thread::hardware_concurrency(), 1), pages.size(), [&](std::size_t i) {
     thread_local std::vector<char> buffer(64 * 1024);
     totals.bytes_read += read_page(pages[i], buffer);
@@ -124,18 +125,19 @@ void new_floor(double start, double end, const fs::path& codes, const fs::path& 
   if (segments.size() != sizes.size())
     fail("the job wrote " + std::to_string(sizes.size()) + " documents, expected " +
          std::to_string(segments.size()));
-  run_parallel(tape::pool_workers(std::thread::hardware_concurrency(), 2), segments.size(), [&](std::size_t k) {
-    thread_local std::vector<char> buffer(64 * 1024);
-    const auto begin = static_cast<std::size_t>(segments[k].first_column);
-    const auto stop = static_cast<std::size_t>(segments[k].end_column);
-    for (const auto* row : {&rows.row1, &rows.row2}) {
-      for (std::size_t c = begin; c < stop; ++c) {
-        totals.bytes_read += read_page(page_of[(*row)[c]], buffer);
-        ++totals.pages;
-      }
-    }
-    write_file(out / ("floor_" + std::to_string(k + 1)), sizes[k]);
-  });
+  run_parallel(tape::pool_workers(std::thread::hardware_concurrency(), 2), segments.size(),
+               [&](std::size_t k) {
+                 thread_local std::vector<char> buffer(64 * 1024);
+                 const auto begin = static_cast<std::size_t>(segments[k].first_column);
+                 const auto stop = static_cast<std::size_t>(segments[k].end_column);
+                 for (const auto* row : {&rows.row1, &rows.row2}) {
+                   for (std::size_t c = begin; c < stop; ++c) {
+                     totals.bytes_read += read_page(page_of[(*row)[c]], buffer);
+                     ++totals.pages;
+                   }
+                 }
+                 write_file(out / ("floor_" + std::to_string(k + 1)), sizes[k]);
+               });
 }
 
 std::vector<std::uint64_t> parse_sizes(const std::string& text) {

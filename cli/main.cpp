@@ -17,7 +17,8 @@ int main(int argc, char** argv) {
   try {
     return tape::cli::run_tapegen(args, tape::get_app_dir(), std::cout, std::cerr, stop.get_token());
   } catch (...) {
-    const tape::ShownFailure failure = tape::shown_failure(tape::FailureScene::other, std::current_exception());
+    const tape::ShownFailure failure =
+        tape::shown_failure(tape::FailureScene::other, std::current_exception());
     std::cerr << failure.text << '\n';
     return failure.exit_status;
   }

@@ -31,9 +31,9 @@ class UsageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Metres are handed on exactly as typed, whatever they look like ("-1", "-inf", "-.5"): the entry checks refuse
-// them as the windows do. The parser therefore keeps every word that is not one of its options as an extra, in
-// order, and the values are taken from there.
+// Metres are handed on exactly as typed, whatever they look like ("-1", "-inf", "-.5"): the entry checks
+// refuse them as the windows do. The parser therefore keeps every word that is not one of its options as an
+// extra, in order, and the values are taken from there.
 CommandLine parse_command_line(const std::vector<std::string>& args) {
   CommandLine line;
   CLI::App app{"tapegen"};
@@ -82,8 +82,8 @@ int report(std::ostream& err, const ShownFailure& failure) {
   return failure.exit_status;
 }
 
-// The tape kind the command names, and its two entry texts. tapegen sub checks the parent values first, as the
-// window's switch to the sub-tape page does.
+// The tape kind the command names, and its two entry texts. tapegen sub checks the parent values first, as
+// the window's switch to the sub-tape page does.
 struct Command {
   std::shared_ptr<const TapeKind> kind;
   std::string_view start;
@@ -91,7 +91,8 @@ struct Command {
 };
 
 Command command_of(const CommandLine& line) {
-  if (line.command == "old") return {std::make_shared<old_tape::ParentTape>(), line.values[0], line.values[1]};
+  if (line.command == "old")
+    return {std::make_shared<old_tape::ParentTape>(), line.values[0], line.values[1]};
   if (line.command == "new") return {std::make_shared<new_tape::NewTape>(), line.values[0], line.values[1]};
   const auto [parent_start, parent_end] = old_tape::_parse_range(line.values[0], line.values[1]);
   return {std::make_shared<old_tape::SubTape>(parent_start, parent_end), line.values[2], line.values[3]};

@@ -1,5 +1,5 @@
-// The batch front-end: makes the same tapes as the two windows from the command line, checking texts exactly as
-// the windows do and printing on failure the text the window would show in its error box.
+// The batch front-end: makes the same tapes as the two windows from the command line, checking texts exactly
+// as the windows do and printing on failure the text the window would show in its error box.
 #pragma once
 
 #include <filesystem>
@@ -12,9 +12,9 @@ namespace tape::cli {
 
 [[nodiscard]] std::string usage_text();
 
-// Runs one command (`args` without the program name). Progress lines go to standard output; help goes to `out`;
-// a failure is one line on `err`. `app_dir` is where code_ims and Vantrel are looked for by default. Returns the
-// exit status.
+// Runs one command (`args` without the program name). Progress lines go to standard output; help goes to
+// `out`; a failure is one line on `err`. `app_dir` is where code_ims and Vantrel are looked for by default.
+// Returns the exit status.
 [[nodiscard]] int run_tapegen(const std::vector<std::string>& args, const std::filesystem::path& app_dir,
                               std::ostream& out, std::ostream& err, std::stop_token stop = {});
 

@@ -31,7 +31,8 @@ std::filesystem::path prepare_output_folder(const std::filesystem::path& output_
 std::filesystem::path _output_dir(const AppFolders& folders) {
   const std::filesystem::path folder = prepare_output_folder(folders.output_folder);
   if (!entry_exists(folder)) {
-    throw GeneralFailure("输出文件夹路径不存在: " + path_text(folder), GeneralFailure::Subject::missing_folder);
+    throw GeneralFailure("输出文件夹路径不存在: " + path_text(folder),
+                         GeneralFailure::Subject::missing_folder);
   }
   if (!entry_exists(folders.code_folder)) {
     throw GeneralFailure("请将 code_ims 文件夹放在程序同一目录下:\n" + path_text(folders.code_folder),
@@ -40,7 +41,8 @@ std::filesystem::path _output_dir(const AppFolders& folders) {
   return folder;
 }
 
-std::filesystem::path output_file_path(const std::filesystem::path& output_folder, std::string_view file_name) {
+std::filesystem::path output_file_path(const std::filesystem::path& output_folder,
+                                       std::string_view file_name) {
   return normalise_path(normalise_path(output_folder) / path_from_utf8(file_name));
 }
 

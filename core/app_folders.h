@@ -1,5 +1,5 @@
-// The folders beside the executable: code pages are read from code_ims/, tape documents written into Vantrel/.
-// Computed once at start-up and never changed; the functions here are safe from any thread.
+// The folders beside the executable: code pages are read from code_ims/, tape documents written into
+// Vantrel/. Computed once at start-up and never changed; the functions here are safe from any thread.
 #pragma once
 
 #include <filesystem>
@@ -23,18 +23,20 @@ struct AppFolders {
 // code_ims and Vantrel beside `app_dir`.
 [[nodiscard]] AppFolders folders_beside(const std::filesystem::path& app_dir);
 
-// Removes repeated separators and "." parts, resolves ".." against the part before it, drops a trailing separator
-// and writes the platform's separator; works on the text alone, without the file system.
+// Removes repeated separators and "." parts, resolves ".." against the part before it, drops a trailing
+// separator and writes the platform's separator; works on the text alone, without the file system.
 [[nodiscard]] std::filesystem::path normalise_path(const std::filesystem::path& path);
 
-// Prepares the output folder before a generation: creates it with any missing parents when nothing stands there,
-// then requires it and the code folder to exist. Returns the normalised output folder. Throws GeneralFailure with
-// the platform's message when creation fails, "输出文件夹路径不存在: " + path when the output folder is still
-// absent, and "请将 code_ims 文件夹放在程序同一目录下:\n" + path when the code folder is absent.
+// Prepares the output folder before a generation: creates it with any missing parents when nothing stands
+// there, then requires it and the code folder to exist. Returns the normalised output folder. Throws
+// GeneralFailure with the platform's message when creation fails, "输出文件夹路径不存在: " + path when the
+// output folder is still absent, and "请将 code_ims 文件夹放在程序同一目录下:\n" + path when the code folder
+// is absent.
 [[nodiscard]] std::filesystem::path _output_dir(const AppFolders& folders);
 
-// Creates the normalised output folder with any missing parents when nothing stands there; returns it. The first
-// step of _output_dir, for callers that check the rest themselves. Throws GeneralFailure like _output_dir.
+// Creates the normalised output folder with any missing parents when nothing stands there; returns it. The
+// first step of _output_dir, for callers that check the rest themselves. Throws GeneralFailure like
+// _output_dir.
 [[nodiscard]] std::filesystem::path prepare_output_folder(const std::filesystem::path& output_folder);
 
 // The normalised join of the output folder and a file name.

@@ -1,7 +1,7 @@
 // Turns a code page (an HTML file holding one code's drawing as inline SVG) into the markup of one grid cell:
-// extract every svg element without its text elements, rescale its numbers to printed size, and move every x and
-// y value up and to the left by one unit. All functions are pure apart from reading the page; safe to call from
-// several threads at once, on the same page or on different ones.
+// extract every svg element without its text elements, rescale its numbers to printed size, and move every x
+// and y value up and to the left by one unit. All functions are pure apart from reading the page; safe to
+// call from several threads at once, on the same page or on different ones.
 #pragma once
 
 #include <cstddef>
@@ -18,9 +18,11 @@ namespace tape {
 inline constexpr double subtract_value = 7.092198581560284;
 
 // "im" + code + ".html" inside the code folder.
-[[nodiscard]] std::filesystem::path code_page_path(const std::filesystem::path& code_folder, std::int64_t code);
+[[nodiscard]] std::filesystem::path code_page_path(const std::filesystem::path& code_folder,
+                                                   std::int64_t code);
 
-// Reads the page and extracts its drawing. Throws GeneralFailure naming the path when the page cannot be read.
+// Reads the page and extracts its drawing. Throws GeneralFailure naming the path when the page cannot be
+// read.
 [[nodiscard]] std::string get_qr_code_svg(const std::filesystem::path& page);
 
 // The ten whole-word replacements of the scale table ("40" -> "7.092198581560284", ... "420" ->
@@ -44,19 +46,20 @@ struct ProcessedDrawing {
 // Extraction, scaling and shifting of a page's bytes; a pure function of the bytes.
 [[nodiscard]] ProcessedDrawing process_page_bytes(std::string_view page_bytes);
 
-// process_page_bytes through extract_single_svg: a page without exactly one drawing comes back with its count and
-// no markup. What the generations use, since they refuse such pages anyway.
+// process_page_bytes through extract_single_svg: a page without exactly one drawing comes back with its count
+// and no markup. What the generations use, since they refuse such pages anyway.
 [[nodiscard]] ProcessedDrawing process_single_drawing_page(std::string_view page_bytes);
 
-// Reads the page of `code` in the code folder and processes it. Throws GeneralFailure naming the path when the
-// page cannot be read, and the UTF-8 failure of extract_svg.
+// Reads the page of `code` in the code folder and processes it. Throws GeneralFailure naming the path when
+// the page cannot be read, and the UTF-8 failure of extract_svg.
 [[nodiscard]] ProcessedDrawing process_code(const std::filesystem::path& code_folder, std::int64_t code);
 
 // Refuses a drawing that does not hold exactly one svg element, as process_code_checked does, naming `page`.
 void require_one_drawing(const ProcessedDrawing& drawing, const std::filesystem::path& page);
 
-// process_code, then refuses a page that does not hold exactly one drawing (one drawing fills one grid cell; any
-// other count would shift every later cell onto the wrong column). Throws GeneralFailure naming path and count.
+// process_code, then refuses a page that does not hold exactly one drawing (one drawing fills one grid cell;
+// any other count would shift every later cell onto the wrong column). Throws GeneralFailure naming path and
+// count.
 [[nodiscard]] std::string process_code_checked(const std::filesystem::path& code_folder, std::int64_t code);
 
 }  // namespace tape

@@ -32,9 +32,10 @@ class DrawingMemo {
   DrawingMemo(const DrawingMemo&) = delete;
   DrawingMemo& operator=(const DrawingMemo&) = delete;
 
-  // process_single_drawing_page(page_bytes), from the memo when it holds these exact bytes, otherwise processed
-  // now and remembered (unless the entry alone exceeds the capacity). Throws what processing throws; a
-  // failure is not remembered. Two threads may process the same new bytes at once; the first store wins.
+  // process_single_drawing_page(page_bytes), from the memo when it holds these exact bytes, otherwise
+  // processed now and remembered (unless the entry alone exceeds the capacity). Throws what processing
+  // throws; a failure is not remembered. Two threads may process the same new bytes at once; the first store
+  // wins.
   [[nodiscard]] std::shared_ptr<const ProcessedDrawing> process(std::string_view page_bytes);
 
   // The page bytes plus drawing markup held now; at most the capacity.

@@ -1,6 +1,7 @@
-// How a failure reaches a person: the text of an error box or of tapegen's one line on standard error, and the
-// exit status tapegen ends with. The one place that knows the prefixes put before a failure's own message and
-// which texts stand alone; windows, the runner and tapegen ask here. Pure functions, safe from any thread.
+// How a failure reaches a person: the text of an error box or of tapegen's one line on standard error, and
+// the exit status tapegen ends with. The one place that knows the prefixes put before a failure's own message
+// and which texts stand alone; windows, the runner and tapegen ask here. Pure functions, safe from any
+// thread.
 #pragma once
 
 #include <exception>
@@ -29,9 +30,9 @@ struct ShownFailure {
 };
 
 // `failure` as shown in `scene`: InvalidInput after the scene's input prefix (exit 2), GeneralFailure and any
-// other exception after its general prefix (exit 1), a folder check's failure alone where the scene shows those
-// texts without a prefix, and GenerationStopped as tapegen reports an interrupt (exit 130; the windows stay
-// silent about a stop and never ask). REQUIRES: failure is not null.
+// other exception after its general prefix (exit 1), a folder check's failure alone where the scene shows
+// those texts without a prefix, and GenerationStopped as tapegen reports an interrupt (exit 130; the windows
+// stay silent about a stop and never ask). REQUIRES: failure is not null.
 [[nodiscard]] ShownFailure shown_failure(FailureScene scene, const std::exception_ptr& failure);
 
 // The line a generation writes to standard output when it fails: "生成码带时发生错误: " + message.

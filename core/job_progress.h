@@ -1,6 +1,7 @@
-// How far a generation has come, for a window that shows it: the generation's workers add the work they have done
-// and the work they found they must do, and the UI thread reads the fraction whenever it likes. Work is counted in
-// grid cells written: a document's cells once for its HTML and once more for its PDF. Thread-safe, without locks.
+// How far a generation has come, for a window that shows it: the generation's workers add the work they have
+// done and the work they found they must do, and the UI thread reads the fraction whenever it likes. Work is
+// counted in grid cells written: a document's cells once for its HTML and once more for its PDF. Thread-safe,
+// without locks.
 #pragma once
 
 #include <algorithm>
@@ -33,8 +34,8 @@ class JobProgress {
   std::atomic<std::int64_t> done_{0};
 };
 
-// Counts the cells one worker writes and hands them on in batches, so that the shared counters are touched once
-// per thousand cells. Not thread-safe: one per worker. `progress` may be null.
+// Counts the cells one worker writes and hands them on in batches, so that the shared counters are touched
+// once per thousand cells. Not thread-safe: one per worker. `progress` may be null.
 class CellCounter {
  public:
   explicit CellCounter(JobProgress* progress) : progress_(progress) {}

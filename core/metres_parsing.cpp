@@ -1,12 +1,12 @@
 #include "metres_parsing.h"
 
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
 #include <system_error>
-#include <charconv>
 
 #include "failures.h"
 #include "unicode_text.h"
@@ -15,7 +15,8 @@ namespace tape {
 
 namespace {
 
-// The rejected text as the user will recognise it in a message: invisible characters spelled out, long texts cut.
+// The rejected text as the user will recognise it in a message: invisible characters spelled out, long texts
+// cut.
 std::string quote_rejected(std::string_view text) {
   constexpr std::size_t max_chars = 40;
   std::string out = "'";
@@ -55,7 +56,9 @@ std::string quote_rejected(std::string_view text) {
   return out;
 }
 
-[[noreturn]] void reject(std::string_view text) { throw InvalidInput("不是有效的数字: " + quote_rejected(text)); }
+[[noreturn]] void reject(std::string_view text) {
+  throw InvalidInput("不是有效的数字: " + quote_rejected(text));
+}
 
 bool equals_ignoring_ascii_case(std::u32string_view text, std::string_view word) {
   if (text.size() != word.size()) return false;
@@ -67,8 +70,9 @@ bool equals_ignoring_ascii_case(std::u32string_view text, std::string_view word)
   return true;
 }
 
-// Reads digit ( '_'? digit )* at chars[pos], appending ASCII digits; returns false when the run is malformed (an
-// underscore not between two digits). An empty run is allowed here; callers decide whether digits were required.
+// Reads digit ( '_'? digit )* at chars[pos], appending ASCII digits; returns false when the run is malformed
+// (an underscore not between two digits). An empty run is allowed here; callers decide whether digits were
+// required.
 bool read_digit_run(std::u32string_view chars, std::size_t& pos, std::string& ascii) {
   bool previous_was_digit = false;
   while (pos < chars.size()) {
@@ -92,7 +96,8 @@ bool read_digit_run(std::u32string_view chars, std::size_t& pos, std::string& as
 
 // Decimal order of magnitude of a mantissa and exponent: positive when the value is at least 1, for telling
 // overflow from underflow.
-bool magnitude_at_least_one(std::string_view int_digits, std::string_view frac_digits, std::string_view exp_text) {
+bool magnitude_at_least_one(std::string_view int_digits, std::string_view frac_digits,
+                            std::string_view exp_text) {
   std::int64_t order;  // the value lies in [10^(order-1), 10^order)
   const std::size_t first_int = int_digits.find_first_not_of('0');
   if (first_int != std::string_view::npos) {

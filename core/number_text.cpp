@@ -93,7 +93,8 @@ void append_fixed_text(std::string& out, double x, int decimals) {
   if (append_non_finite(out, x)) return;
   // Enough for 309 integer digits, a sign, a point and 17 decimals.
   std::array<char, 340> buf;
-  const auto result = std::to_chars(buf.data(), buf.data() + buf.size(), x, std::chars_format::fixed, decimals);
+  const auto result =
+      std::to_chars(buf.data(), buf.data() + buf.size(), x, std::chars_format::fixed, decimals);
   out.append(buf.data(), result.ptr);
 }
 

@@ -14,16 +14,16 @@ namespace tape {
 void append_shortest_text(std::string& out, double x);
 
 // x correctly rounded to `decimals` digits after the point (ties to even on the exact binary value):
-// fixed_text(12.35, 1) == "12.3", fixed_text(-0.00001, 4) == "-0.0000". NaN -> "nan", infinities "inf"/"-inf".
-// REQUIRES: 0 <= decimals <= 17.
+// fixed_text(12.35, 1) == "12.3", fixed_text(-0.00001, 4) == "-0.0000". NaN -> "nan", infinities
+// "inf"/"-inf". REQUIRES: 0 <= decimals <= 17.
 [[nodiscard]] std::string fixed_text(double x, int decimals);
 void append_fixed_text(std::string& out, double x, int decimals);
 
 // Metres as written in file names, labels and messages: fixed text with one decimal.
 [[nodiscard]] std::string _format_m(double metres);
 
-// Characters after the "." of shortest_text(x), an exponent part included; nullopt when there is no "." (exponent
-// forms with a single digit such as "1e-05", infinities, NaN).
+// Characters after the "." of shortest_text(x), an exponent part included; nullopt when there is no "."
+// (exponent forms with a single digit such as "1e-05", infinities, NaN).
 [[nodiscard]] std::optional<int> digits_after_point(double x);
 
 // digits_after_point(x), or 0 when there is no ".".

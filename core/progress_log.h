@@ -1,5 +1,5 @@
-// Plain progress lines on standard output, one whole line at a time from any thread. Lines are dropped when the
-// program has no standard output.
+// Plain progress lines on standard output, one whole line at a time from any thread. Lines are dropped when
+// the program has no standard output.
 #pragma once
 
 #include <functional>
@@ -8,8 +8,8 @@
 
 namespace tape {
 
-// Runs a generation; any failure but GenerationStopped is first written as "生成码带时发生错误: " + message and
-// then thrown on unchanged.
+// Runs a generation; any failure but GenerationStopped is first written as "生成码带时发生错误: " + message
+// and then thrown on unchanged.
 void log_generation_failure(const std::function<void()>& generation);
 
 }  // namespace tape

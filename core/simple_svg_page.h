@@ -1,5 +1,5 @@
-// The direct extraction of a code page in the plain shape the code-page maker writes, without building a tree.
-// Pure functions, safe from any thread.
+// The direct extraction of a code page in the plain shape the code-page maker writes, without building a
+// tree. Pure functions, safe from any thread.
 #pragma once
 
 #include <optional>

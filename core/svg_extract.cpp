@@ -2,7 +2,6 @@
 // writes each svg back out, skipping text elements on the way instead of editing gumbo's tree. Pages in the
 // code-page maker's plain shape take a direct path (simple_svg_page.cpp) that gives the same markup.
 
-#include "simple_svg_page.h"
 #include "svg_extract.h"
 
 #include <gumbo.h>
@@ -19,6 +18,7 @@
 
 #include "code_pipeline.h"
 #include "failures.h"
+#include "simple_svg_page.h"
 #include "unicode_text.h"
 
 namespace tape {
@@ -357,8 +357,8 @@ ParsedHtml::ParsedHtml(std::string_view html) {
 
 ParsedHtml::~ParsedHtml() { parse_arena.reset(); }
 
-// Calls visit(svg element) for every svg element of the tree in document order, outside text elements. The walk
-// is pre-order and goes on into each svg, so a nested svg is visited after its parent.
+// Calls visit(svg element) for every svg element of the tree in document order, outside text elements. The
+// walk is pre-order and goes on into each svg, so a nested svg is visited after its parent.
 template <typename Visit>
 void for_each_svg(const GumboNode* document, Visit visit) {
   std::vector<Frame> walk;

@@ -1,5 +1,6 @@
-// Extraction of the svg elements of a code page: a lenient HTML parse and our own serialiser, or a direct path for
-// pages in the plain shape the code-page maker writes. Pure functions of the page bytes, safe from any thread.
+// Extraction of the svg elements of a code page: a lenient HTML parse and our own serialiser, or a direct
+// path for pages in the plain shape the code-page maker writes. Pure functions of the page bytes, safe from
+// any thread.
 #pragma once
 
 #include <cstddef>
@@ -20,10 +21,10 @@ struct SvgExtract {
 // offending byte and its position when the bytes are not valid UTF-8.
 [[nodiscard]] SvgExtract extract_svg(std::string_view page_bytes);
 
-// extract_svg for a page that must hold exactly one drawing: the svg elements are counted first, and a page with
-// any other count comes back with that count and no markup. Nested svg elements are each written again inside
-// every svg around them, so building the markup of such a page could take time and memory growing with the square
-// of the page.
+// extract_svg for a page that must hold exactly one drawing: the svg elements are counted first, and a page
+// with any other count comes back with that count and no markup. Nested svg elements are each written again
+// inside every svg around them, so building the markup of such a page could take time and memory growing with
+// the square of the page.
 [[nodiscard]] SvgExtract extract_single_svg(std::string_view page_bytes);
 
 }  // namespace tape

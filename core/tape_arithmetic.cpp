@@ -12,11 +12,13 @@ namespace {
 // Checks a metre value derived quantity (in units of `per_metre`) before it becomes an integer.
 double checked(double metres, double value, double limit) {
   if (!std::isfinite(metres)) throw GeneralFailure("码带位置不是有限的数字: " + shortest_text(metres));
-  if (std::fabs(value) > limit) throw GeneralFailure("码带位置超出可处理的范围: " + shortest_text(metres) + " m");
+  if (std::fabs(value) > limit)
+    throw GeneralFailure("码带位置超出可处理的范围: " + shortest_text(metres) + " m");
   return value;
 }
 
-// First pair of row i (1-based) in the pair sequence of a book of size n: the rows before it hold n-1, n-2, ...
+// First pair of row i (1-based) in the pair sequence of a book of size n: the rows before it hold n-1, n-2,
+// ...
 std::int64_t first_pair_of_row(std::int64_t n, std::int64_t i) { return (i - 1) * n - (i - 1) * i / 2; }
 
 }  // namespace
@@ -58,7 +60,9 @@ std::vector<std::int32_t> distinct_codes(const CodeRows& rows) {
   return codes;
 }
 
-CodeRows build_code_rows(std::int32_t code_count) { return code_rows_slice(code_count, 0, row_length(code_count)); }
+CodeRows build_code_rows(std::int32_t code_count) {
+  return code_rows_slice(code_count, 0, row_length(code_count));
+}
 
 CodeRows code_rows_slice(std::int64_t code_count, std::int64_t first_column, std::int64_t count) {
   const std::int64_t n = code_count;

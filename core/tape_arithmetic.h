@@ -2,8 +2,8 @@
 //
 // A tape is cut into columns 2 cm wide; column c covers the centimetres [2c, 2c + 2). A code book of size n
 // holds the codes 1..n; its pair sequence lists, for every i in 1..n and j in i+1..n, the numbers i then j.
-// Row 1 is the first half of that sequence and row 2 the second half; column c shows row 1's entry c on top and
-// row 2's entry c below.
+// Row 1 is the first half of that sequence and row 2 the second half; column c shows row 1's entry c on top
+// and row 2's entry c below.
 #pragma once
 
 #include <cstdint>
@@ -14,12 +14,12 @@ namespace tape {
 inline constexpr int m2cm = 100;
 inline constexpr int COLUMN_CM = 2;
 
-// Largest column index the arithmetic accepts. Far beyond any tape, and small enough that twice it, and the code
-// book sizing built on it, stay inside 64-bit integers.
+// Largest column index the arithmetic accepts. Far beyond any tape, and small enough that twice it, and the
+// code book sizing built on it, stay inside 64-bit integers.
 inline constexpr std::int64_t MAX_COLUMN_INDEX = std::int64_t{1} << 60;
 
-// floor(metres * 100 / 2) in double precision, without rounding to whole centimetres first (0.58 m is column 28).
-// Throws GeneralFailure when metres is not finite or its column lies beyond +-MAX_COLUMN_INDEX.
+// floor(metres * 100 / 2) in double precision, without rounding to whole centimetres first (0.58 m is column
+// 28). Throws GeneralFailure when metres is not finite or its column lies beyond +-MAX_COLUMN_INDEX.
 [[nodiscard]] std::int64_t column_index(double metres);
 
 // metres * 100 truncated toward zero (0.29 m gives 28). Throws GeneralFailure like column_index.
@@ -43,12 +43,13 @@ inline constexpr std::int32_t NEW_TAPE_BOOK_SIZE = 700;
 // Throws GeneralFailure when book_end has no column (not finite, or beyond the arithmetic's range).
 [[nodiscard]] std::int64_t codebook_size_for_end(double book_end);
 
-// The codes the rows show, each once, in the order a generation first reads them: row 1 column by column, then
-// row 2.
+// The codes the rows show, each once, in the order a generation first reads them: row 1 column by column,
+// then row 2.
 [[nodiscard]] std::vector<std::int32_t> distinct_codes(const CodeRows& rows);
 
 // Columns [first_column, first_column + count) of the rows of a code book, without building the whole rows.
 // REQUIRES: code_count >= 2, first_column >= 0, first_column + count <= row_length(code_count).
-[[nodiscard]] CodeRows code_rows_slice(std::int64_t code_count, std::int64_t first_column, std::int64_t count);
+[[nodiscard]] CodeRows code_rows_slice(std::int64_t code_count, std::int64_t first_column,
+                                       std::int64_t count);
 
 }  // namespace tape

@@ -113,12 +113,14 @@ class FileSink final : public DocumentSink {
 
 // Streams the tick text in chunks so that a long tape never holds it whole.
 void write_ticks(AtomicFile& file, const DocumentLayout& layout, double width) {
-  const std::int64_t last = layout.rule == TickRule::old_tape ? old_tape_last_tick(width) : NEW_TAPE_LAST_TICK;
+  const std::int64_t last =
+      layout.rule == TickRule::old_tape ? old_tape_last_tick(width) : NEW_TAPE_LAST_TICK;
   std::string chunk;
   chunk.reserve(1 << 16);
   for (std::int64_t i = 0; i <= last; ++i) {
     const double position = static_cast<double>(i) * TICK_INTERVAL;
-    // Under the old-tape rule no candidate ever lies beyond the frame; the check matters for the new-tape rule.
+    // Under the old-tape rule no candidate ever lies beyond the frame; the check matters for the new-tape
+    // rule.
     if (layout.rule == TickRule::new_tape && position > width) break;
     chunk += TICK_MARK_BEGIN;
     append_shortest_text(chunk, position);

@@ -1,6 +1,6 @@
-// The tape document: one HTML page showing a run of columns as a CSS grid of two rows of processed drawings, in a
-// frame, with a centimetre scale of ticks and labels along the lower edge. Each call touches only its own output
-// file; several may run at once.
+// The tape document: one HTML page showing a run of columns as a CSS grid of two rows of processed drawings,
+// in a frame, with a centimetre scale of ticks and labels along the lower edge. Each call touches only its
+// own output file; several may run at once.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +16,8 @@ inline constexpr double CELL_GAP = 18.91252955082742;       // 0.5 cm
 inline constexpr double TICK_INTERVAL = 189.1252955082742;  // 5 cm
 inline constexpr int LABEL_STEP_CM = 5;
 inline constexpr std::int64_t SEGMENT_LABEL_OFFSET_CM = 10000;
-// Last tick candidate of the new-tape rule: 700 x 699 columns of 75.65011820330969 px, over the tick interval.
+// Last tick candidate of the new-tape rule: 700 x 699 columns of 75.65011820330969 px, over the tick
+// interval.
 inline constexpr std::int64_t NEW_TAPE_LAST_TICK = 195720;
 
 // Old-tape documents tick at i = 0..q, q the exact quotient of the frame width by the tick interval; new-tape
@@ -24,9 +25,9 @@ inline constexpr std::int64_t NEW_TAPE_LAST_TICK = 195720;
 enum class TickRule { old_tape, new_tape };
 
 struct DocumentLayout {
-  std::int64_t length = 1;    // columns, L >= 1
-  double request_start = 0;   // metres; the first label is its label base
-  std::int64_t segment = 1;   // labels rise by 10000 cm per segment above 1
+  std::int64_t length = 1;   // columns, L >= 1
+  double request_start = 0;  // metres; the first label is its label base
+  std::int64_t segment = 1;  // labels rise by 10000 cm per segment above 1
   TickRule rule = TickRule::old_tape;
 };
 
@@ -50,11 +51,11 @@ class DocumentSink {
   virtual void write_lasting(std::string_view text) { write(text); }
 };
 
-// Writes the document, calling `write_drawings` once to stream the drawing markup (the processed drawings of the
-// top row, column by column, then those of the bottom row) into the grid. The file appears at `out` only once it is
-// complete; an earlier file there stays intact on any failure. Writes "html 文件已保存至" + path to standard output
-// on success. Throws GeneralFailure naming the path when the file cannot be created, with the platform's message
-// when a write fails, and whatever write_drawings throws.
+// Writes the document, calling `write_drawings` once to stream the drawing markup (the processed drawings of
+// the top row, column by column, then those of the bottom row) into the grid. The file appears at `out` only
+// once it is complete; an earlier file there stays intact on any failure. Writes "html 文件已保存至" + path
+// to standard output on success. Throws GeneralFailure naming the path when the file cannot be created, with
+// the platform's message when a write fails, and whatever write_drawings throws.
 void write_tape_document(const std::filesystem::path& out, const DocumentLayout& layout,
                          const std::function<void(DocumentSink&)>& write_drawings);
 

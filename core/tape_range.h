@@ -12,12 +12,12 @@ struct TapeRange {
   double book_end = 0.0;  // metres; the old-tape code book is sized from it (the parent's end for a sub-tape)
 };
 
-// The document's name for the stretch from `start` to `end` metres: both as shortest text, so that 12.34 and 12.3
-// never share a name ("0.0_12.5.html", "12.35_12.5.html", "-0.0_5.0.html").
+// The document's name for the stretch from `start` to `end` metres: both as shortest text, so that 12.34
+// and 12.3 never share a name ("0.0_12.5.html", "12.35_12.5.html", "-0.0_5.0.html").
 [[nodiscard]] std::string tape_file_name(double start, double end);
 
-// The print file of a document: the document's path with ".pdf" in place of ".html" ("0.0_250.0_part2.pdf"), or
-// with ".pdf" added to a name that does not end in ".html".
+// The print file of a document: the document's path with ".pdf" in place of ".html" ("0.0_250.0_part2.pdf"),
+// or with ".pdf" added to a name that does not end in ".html".
 [[nodiscard]] std::filesystem::path print_file_path(const std::filesystem::path& document);
 
 }  // namespace tape

@@ -36,7 +36,8 @@ std::optional<std::size_t> first_invalid_utf8(std::string_view text) {
     // Skip ASCII eight bytes at a time; code pages are almost entirely ASCII.
     while (pos + 8 <= text.size()) {
       std::uint64_t word = 0;
-      for (std::size_t i = 0; i < 8; ++i) word |= std::uint64_t{static_cast<unsigned char>(text[pos + i])} << (8 * i);
+      for (std::size_t i = 0; i < 8; ++i)
+        word |= std::uint64_t{static_cast<unsigned char>(text[pos + i])} << (8 * i);
       if (word & 0x8080808080808080ULL) break;
       pos += 8;
     }

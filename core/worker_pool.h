@@ -14,7 +14,8 @@
 namespace tape {
 
 // min(max_workers, per_processor x processors); 4 when the number of processors is unknown (0).
-[[nodiscard]] std::size_t pool_workers(unsigned processors, unsigned per_processor, std::size_t max_workers = 8);
+[[nodiscard]] std::size_t pool_workers(unsigned processors, unsigned per_processor,
+                                       std::size_t max_workers = 8);
 
 class WorkerPool {
  public:

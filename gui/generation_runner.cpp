@@ -24,8 +24,8 @@ namespace {
 
 constexpr int PROGRESS_POLL_MS = 100;
 
-// The loading window of one run. Once the run has taken PROGRESS_DELAY_MS, a bar below the text shows the share of
-// the job done, read from `progress` on the UI thread while the worker adds to it.
+// The loading window of one run. Once the run has taken PROGRESS_DELAY_MS, a bar below the text shows the
+// share of the job done, read from `progress` on the UI thread while the worker adds to it.
 QWidget* open_loading_window(QWidget* window, std::shared_ptr<const JobProgress> progress) {
   auto* loading = new QWidget(window, Qt::Window);
   // Whoever closes it first, the user or the worker, deletes it; the other close then finds nothing to do.
@@ -74,10 +74,11 @@ void GenerationRunner::run(Generation generation, std::filesystem::path output_f
   const QPointer<QWidget> loading = open_loading_window(window_, progress);
   Worker& worker = workers_.emplace_back();
   try {
-    worker.thread = std::jthread([this, &worker, generation = std::move(generation),
-                                  output_folder = std::move(output_folder), loading, progress](std::stop_token stop) {
-      work(stop, worker, generation, *progress, output_folder, loading);
-    });
+    worker.thread =
+        std::jthread([this, &worker, generation = std::move(generation),
+                      output_folder = std::move(output_folder), loading, progress](std::stop_token stop) {
+          work(stop, worker, generation, *progress, output_folder, loading);
+        });
   } catch (...) {
     workers_.pop_back();
     if (loading) loading->close();
@@ -119,7 +120,8 @@ void GenerationRunner::work(std::stop_token stop, Worker& self, const Generation
     });
     if (!closed) return;
     if (failure) {
-      (void)show_box_and_wait(BoxKind::error, ERROR_TITLE, shown_failure(FailureScene::generation, failure).text);
+      (void)show_box_and_wait(BoxKind::error, ERROR_TITLE,
+                              shown_failure(FailureScene::generation, failure).text);
       return;
     }
     QMetaObject::invokeMethod(

@@ -32,8 +32,8 @@ inline constexpr int PROGRESS_DELAY_MS = 500;
 
 class GenerationRunner {
  public:
-  // Writes the document(s), telling the progress how far it is; ends early with GenerationStopped once its stop
-  // token is requested.
+  // Writes the document(s), telling the progress how far it is; ends early with GenerationStopped once its
+  // stop token is requested.
   using Generation = std::function<void(std::stop_token, JobProgress&)>;
   // Called on the UI thread with the output folder after a generation succeeded.
   using Finished = std::function<void(const std::filesystem::path& output_folder)>;
@@ -49,11 +49,11 @@ class GenerationRunner {
   GenerationRunner& operator=(const GenerationRunner&) = delete;
 
   // Opens a loading window at once and returns; a new worker then runs `generation` and, unless stopped,
-  // closes the loading window and shows either the error box "错误" (the failure as a generation shows it) or,
-  // after queuing `on_finished(output_folder)`, the success box "成功". A generation that runs longer than a
-  // moment shows how far it is in its loading window. Each worker waits for its box to be closed, never the UI
-  // thread, so runs may overlap freely. Throws std::system_error when no thread can be started (the loading
-  // window is closed again).
+  // closes the loading window and shows either the error box "错误" (the failure as a generation shows it)
+  // or, after queuing `on_finished(output_folder)`, the success box "成功". A generation that runs longer
+  // than a moment shows how far it is in its loading window. Each worker waits for its box to be closed,
+  // never the UI thread, so runs may overlap freely. Throws std::system_error when no thread can be started
+  // (the loading window is closed again).
   void run(Generation generation, std::filesystem::path output_folder);
 
   // Requests stop on every running generation and returns at once; no box appears for them afterwards.

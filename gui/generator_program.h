@@ -1,5 +1,5 @@
-// The whole of a generator program's main: the folders beside the executable, the main window, and the UI loop
-// until that window is closed.
+// The whole of a generator program's main: the folders beside the executable, the main window, and the UI
+// loop until that window is closed.
 #pragma once
 
 #include <QWidget>

@@ -68,8 +68,8 @@ class GeneratorWindow : public QWidget {
   void keep_open_folder_button_at_bottom();
 
   // The Generate click: `kind` plans a job from the two entries and the runner starts it (loading window,
-  // worker, result box), with the print file of each document when a paper is chosen; a refusal of the paper or
-  // of the entries is shown in an error box.
+  // worker, result box), with the print file of each document when a paper is chosen; a refusal of the paper
+  // or of the entries is shown in an error box.
   void generate(std::shared_ptr<const TapeKind> kind);
 
   // An error box with `failure` as `scene` shows it.

@@ -40,7 +40,8 @@ QDoubleSpinBox* make_size_entry(QWidget* parent, const char* name, double value)
   entry->setObjectName(QString::fromUtf8(name));
   entry->setFont(arial(11));
   entry->setDecimals(1);
-  // Wide enough for any size a person might type; whether the paper holds the tape is checked when it is used.
+  // Wide enough for any size a person might type; whether the paper holds the tape is checked when it is
+  // used.
   entry->setRange(1, 100000);
   entry->setValue(value);
   return entry;
@@ -86,7 +87,8 @@ std::optional<std::string> PrintChoice::paper_text() const {
   const std::string paper = combo_print_->currentData().toString().toStdString();
   if (paper.empty()) return std::nullopt;
   if (combo_print_->currentIndex() != ROLL_INDEX) return paper;
-  return "roll:" + shortest_text(entry_roll_width_->value()) + "x" + shortest_text(entry_roll_length_->value());
+  return "roll:" + shortest_text(entry_roll_width_->value()) + "x" +
+         shortest_text(entry_roll_length_->value());
 }
 
 void PrintChoice::changed() {

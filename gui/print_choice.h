@@ -1,6 +1,6 @@
-// The print-file choice both main windows show below their other widgets: none, A4, A3, Letter, or a roll with
-// its width and length in millimetres. It starts at none and remembers the last choice in the user's settings
-// between runs. UI thread only.
+// The print-file choice both main windows show below their other widgets: none, A4, A3, Letter, or a roll
+// with its width and length in millimetres. It starts at none and remembers the last choice in the user's
+// settings between runs. UI thread only.
 #pragma once
 
 #include <QWidget>

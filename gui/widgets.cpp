@@ -10,7 +10,6 @@
 #include <QVBoxLayout>
 #include <QWidgetItem>
 
-
 namespace tape {
 
 namespace {

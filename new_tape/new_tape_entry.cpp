@@ -14,7 +14,8 @@ namespace {
 
 void check_decimals(double value, std::string_view label) {
   const std::optional<int> decimals = digits_after_point(value);
-  if (!decimals) throw GeneralFailure("无法确定" + std::string(label) + "的小数位数: " + shortest_text(value));
+  if (!decimals)
+    throw GeneralFailure("无法确定" + std::string(label) + "的小数位数: " + shortest_text(value));
   if (*decimals > 2) throw InvalidInput("最多保留小数点后两位，请重新输入！");
 }
 
@@ -40,7 +41,8 @@ GenerationJob NewTape::plan(std::string_view start_text, std::string_view end_te
                        output_folder, folders.code_folder};
 }
 
-void NewTape::generate(const GenerationJob& job, const GenerationOptions& options, std::stop_token stop) const {
+void NewTape::generate(const GenerationJob& job, const GenerationOptions& options,
+                       std::stop_token stop) const {
   create_html_with_qrcodes(job.output_file, job.request, job.code_folder, options, std::move(stop));
 }
 

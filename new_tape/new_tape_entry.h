@@ -1,5 +1,6 @@
-// What the new-tape generator does with the two typed texts before a generation starts: the entry checks in their
-// order, the file name and the folder checks; and its tape kind, every tape cut from the one 700-code book.
+// What the new-tape generator does with the two typed texts before a generation starts: the entry checks in
+// their order, the file name and the folder checks; and its tape kind, every tape cut from the one 700-code
+// book.
 #pragma once
 
 #include <string_view>
@@ -10,8 +11,9 @@ namespace tape::new_tape {
 
 inline constexpr double MAX_END_METRES = 4800;
 
-// Parses and checks the texts: decimals (a value whose shortest text has no "." is a GeneralFailure), start >= 0,
-// end > 0, end <= 4800, end > start; each refusal an InvalidInput. Returns the request (code-book end unused).
+// Parses and checks the texts: decimals (a value whose shortest text has no "." is a GeneralFailure), start
+// >= 0, end > 0, end <= 4800, end > start; each refusal an InvalidInput. Returns the request (code-book end
+// unused).
 [[nodiscard]] TapeRange check_entries(std::string_view start_text, std::string_view end_text);
 
 class NewTape final : public TapeKind {
@@ -24,7 +26,8 @@ class NewTape final : public TapeKind {
   [[nodiscard]] GenerationJob plan(std::string_view start_text, std::string_view end_text,
                                    const AppFolders& folders) const override;
 
-  void generate(const GenerationJob& job, const GenerationOptions& options, std::stop_token stop) const override;
+  void generate(const GenerationJob& job, const GenerationOptions& options,
+                std::stop_token stop) const override;
 };
 
 }  // namespace tape::new_tape

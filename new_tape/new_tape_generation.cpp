@@ -35,8 +35,8 @@ struct PageSource {
   DrawingMemo memo;
 };
 
-// Renders one segment. Every cell's page is read afresh; the memo hands back the drawing that processing those exact
-// bytes gives, so a page changed on disk during the generation is processed again.
+// Renders one segment. Every cell's page is read afresh; the memo hands back the drawing that processing
+// those exact bytes gives, so a page changed on disk during the generation is processed again.
 void process_segment(const Segment& segment, const CodeRows& rows, const std::filesystem::path& output,
                      const TapeRange& request, PageSource& pages, const GenerationOptions& options) {
   const auto first = static_cast<std::size_t>(segment.first_column);
@@ -57,8 +57,8 @@ void process_segment(const Segment& segment, const CodeRows& rows, const std::fi
   log_line("码带段" + std::to_string(segment.number) + "处理完成");
 }
 
-// Writes the print file of a segment's document. Each code's page is read once more, for the drawing of all its
-// cells. A stop ends it between pages, leaving no print file.
+// Writes the print file of a segment's document. Each code's page is read once more, for the drawing of all
+// its cells. A stop ends it between pages, leaving no print file.
 void print_segment(const Segment& segment, const CodeRows& rows, const std::filesystem::path& output,
                    const TapeRange& request, PageSource& pages, const GenerationOptions& options,
                    const std::stop_token& stop) {
@@ -75,27 +75,31 @@ void print_segment(const Segment& segment, const CodeRows& rows, const std::file
                           drawing_of, *options.print_paper, options.progress, stop);
 }
 
-void generate(const std::filesystem::path& output, const TapeRange& request, const std::filesystem::path& code_folder,
-              const GenerationOptions& options, const std::stop_token& stop) {
+void generate(const std::filesystem::path& output, const TapeRange& request,
+              const std::filesystem::path& code_folder, const GenerationOptions& options,
+              const std::stop_token& stop) {
   const CodeRows rows = build_code_rows(NEW_TAPE_BOOK_SIZE);
   const std::int64_t start_column = column_index(request.start);
-  const std::int64_t end_column = std::min<std::int64_t>(column_index(request.end), row_length(NEW_TAPE_BOOK_SIZE));
+  const std::int64_t end_column =
+      std::min<std::int64_t>(column_index(request.end), row_length(NEW_TAPE_BOOK_SIZE));
   if (start_column < 0 || end_column <= start_column) throw GeneralFailure("所选区间没有可生成的码带内容");
   const std::vector<Segment> segments = split_segments(start_column, end_column);
   // Every cell once for its document, and once more for the document's print file.
-  if (options.progress) options.progress->add_work((options.print_paper ? 4 : 2) * (end_column - start_column));
+  if (options.progress)
+    options.progress->add_work((options.print_paper ? 4 : 2) * (end_column - start_column));
 
   const auto started = std::chrono::steady_clock::now();
   log_line("开始处理,请稍等...");
 
   PageSource pages;
   pages.page_of.resize(static_cast<std::size_t>(NEW_TAPE_BOOK_SIZE) + 1);
-  for (std::int32_t code = 1; code <= NEW_TAPE_BOOK_SIZE; ++code) pages.page_of[code] = code_page_path(code_folder, code);
+  for (std::int32_t code = 1; code <= NEW_TAPE_BOOK_SIZE; ++code)
+    pages.page_of[code] = code_page_path(code_folder, code);
 
   const unsigned processors = std::thread::hardware_concurrency();
   WorkerPool pool(pool_workers(processors, 2));
-  // Print files are drawn on a pool of their own, one thread per processor: drawing them gains nothing from more
-  // threads than processors, and each thread draws every distinct code drawing once for itself.
+  // Print files are drawn on a pool of their own, one thread per processor: drawing them gains nothing from
+  // more threads than processors, and each thread draws every distinct code drawing once for itself.
   std::optional<WorkerPool> print_pool;
   if (options.print_paper) print_pool.emplace(pool_workers(processors, 1));
   std::vector<std::future<void>> tasks;
@@ -106,14 +110,14 @@ void generate(const std::filesystem::path& output, const TapeRange& request, con
     tasks.push_back(pool.submit([&, k] {
       process_segment(segments[k], rows, output, request, pages, options);
       if (print_pool && !stop.stop_requested()) {
-        print_tasks[k] =
-            print_pool->submit([&, k] { print_segment(segments[k], rows, output, request, pages, options, stop); });
+        print_tasks[k] = print_pool->submit(
+            [&, k] { print_segment(segments[k], rows, output, request, pages, options, stop); });
       }
     }));
   }
   {
-    // Closing the window drops the segments and print files not yet started; the running segments finish and keep
-    // their documents, and the running print files end at their next page.
+    // Closing the window drops the segments and print files not yet started; the running segments finish and
+    // keep their documents, and the running print files end at their next page.
     const std::stop_callback drop_on_stop(stop, [&pool, &print_pool] {
       pool.drop_pending();
       if (print_pool) print_pool->drop_pending();
@@ -159,7 +163,8 @@ std::filesystem::path segment_path(const std::filesystem::path& output, std::int
   constexpr std::string_view extension = ".html";
   const bool has_extension = name.size() >= extension.size() && name.ends_with(extension);
   const std::string stem = has_extension ? name.substr(0, name.size() - extension.size()) : name;
-  return output.parent_path() / path_from_utf8(stem + "_part" + std::to_string(segment) + std::string(extension));
+  return output.parent_path() /
+         path_from_utf8(stem + "_part" + std::to_string(segment) + std::string(extension));
 }
 
 void create_html_with_qrcodes(const std::filesystem::path& output, const TapeRange& request,

@@ -13,7 +13,8 @@ namespace {
 
 GenerationJob job_for(const TapeRange& request, const std::string& file_name, const AppFolders& folders) {
   const std::filesystem::path output_folder = _output_dir(folders);
-  return GenerationJob{request, output_file_path(output_folder, file_name), output_folder, folders.code_folder};
+  return GenerationJob{request, output_file_path(output_folder, file_name), output_folder,
+                       folders.code_folder};
 }
 
 }  // namespace
@@ -22,7 +23,8 @@ std::pair<double, double> _parse_range(std::string_view start_text, std::string_
                                        std::string_view start_label, std::string_view end_label) {
   const double start = parse_metres(start_text);
   const double end = parse_metres(end_text);
-  // A value without a column can never make a tape; refuse it with the entries instead of deep in a generation.
+  // A value without a column can never make a tape; refuse it with the entries instead of deep in a
+  // generation.
   if (!std::isfinite(start)) throw InvalidInput(std::string(start_label) + "必须是有限的数字");
   if (!std::isfinite(end)) throw InvalidInput(std::string(end_label) + "必须是有限的数字");
   if (_decimal_places(start) > 2 || _decimal_places(end) > 2) {
@@ -42,14 +44,16 @@ void check_sub_range(double sub_start, double sub_end, double parent_start, doub
 }
 
 std::string sub_file_name(double parent_start, double parent_end, double sub_start, double sub_end) {
-  return shortest_text(parent_start) + "_" + shortest_text(parent_end) + "_sub_" + tape_file_name(sub_start, sub_end);
+  return shortest_text(parent_start) + "_" + shortest_text(parent_end) + "_sub_" +
+         tape_file_name(sub_start, sub_end);
 }
 
 std::string parent_info_text(double parent_start, double parent_end) {
   return "母码带: " + shortest_text(parent_start) + " ~ " + shortest_text(parent_end) + " m";
 }
 
-void OldTape::generate(const GenerationJob& job, const GenerationOptions& options, std::stop_token stop) const {
+void OldTape::generate(const GenerationJob& job, const GenerationOptions& options,
+                       std::stop_token stop) const {
   create_html_with_qrcodes(job.output_file, job.request, job.code_folder, options, std::move(stop));
 }
 
@@ -59,10 +63,12 @@ GenerationJob ParentTape::plan(std::string_view start_text, std::string_view end
   return job_for(TapeRange{start, end, end}, tape_file_name(start, end), folders);
 }
 
-GenerationJob SubTape::plan(std::string_view start_text, std::string_view end_text, const AppFolders& folders) const {
+GenerationJob SubTape::plan(std::string_view start_text, std::string_view end_text,
+                            const AppFolders& folders) const {
   const auto [start, end] = _parse_range(start_text, end_text, SUB_START_LABEL, SUB_END_LABEL);
   check_sub_range(start, end, parent_start_, parent_end_);
-  return job_for(TapeRange{start, end, parent_end_}, sub_file_name(parent_start_, parent_end_, start, end), folders);
+  return job_for(TapeRange{start, end, parent_end_}, sub_file_name(parent_start_, parent_end_, start, end),
+                 folders);
 }
 
 }  // namespace tape::old_tape

@@ -1,7 +1,8 @@
 // What the old-tape generator does with the two typed texts before a generation starts: they become a checked
-// pair of metres, a sub-tape is checked against its parent, and each kind of tape gets its file name. Its two tape
-// kinds: a parent tape (a whole tape, its code book the smallest one whose rows reach its end) and a sub-tape (a
-// stretch of a parent tape, cut with the parent's code book so that it matches the parent column for column).
+// pair of metres, a sub-tape is checked against its parent, and each kind of tape gets its file name. Its two
+// tape kinds: a parent tape (a whole tape, its code book the smallest one whose rows reach its end) and a
+// sub-tape (a stretch of a parent tape, cut with the parent's code book so that it matches the parent column
+// for column).
 #pragma once
 
 #include <string>
@@ -17,18 +18,21 @@ inline constexpr std::string_view END_LABEL = "码带终点";
 inline constexpr std::string_view SUB_START_LABEL = "子码带起点";
 inline constexpr std::string_view SUB_END_LABEL = "子码带终点";
 
-// Parses both texts as metres and checks them in this order: finite, at most two decimals, start >= 0, end > 0,
-// end > start. Throws InvalidInput with the first failing check's message, which names the values by the labels
+// Parses both texts as metres and checks them in this order: finite, at most two decimals, start >= 0, end >
+// 0, end > start. Throws InvalidInput with the first failing check's message, which names the values by the
+// labels
 // ("码带终点必须大于码带起点").
 [[nodiscard]] std::pair<double, double> _parse_range(std::string_view start_text, std::string_view end_text,
                                                      std::string_view start_label = START_LABEL,
                                                      std::string_view end_label = END_LABEL);
 
-// Throws InvalidInput "子码带必须在母码带 A~B m 范围内" unless parent_start <= sub_start and sub_end <= parent_end.
+// Throws InvalidInput "子码带必须在母码带 A~B m 范围内" unless parent_start <= sub_start and sub_end <=
+// parent_end.
 void check_sub_range(double sub_start, double sub_end, double parent_start, double parent_end);
 
 // "0.0_12.5_sub_3.0_4.25.html"; a parent tape is named by tape_file_name.
-[[nodiscard]] std::string sub_file_name(double parent_start, double parent_end, double sub_start, double sub_end);
+[[nodiscard]] std::string sub_file_name(double parent_start, double parent_end, double sub_start,
+                                        double sub_end);
 
 // "母码带: 0.0 ~ 20.0 m", shown on the sub-tape page.
 [[nodiscard]] std::string parent_info_text(double parent_start, double parent_end);
@@ -37,7 +41,8 @@ void check_sub_range(double sub_start, double sub_end, double parent_start, doub
 class OldTape : public TapeKind {
  public:
   [[nodiscard]] FailureScene entry_scene() const override { return FailureScene::old_tape_entries; }
-  void generate(const GenerationJob& job, const GenerationOptions& options, std::stop_token stop) const override;
+  void generate(const GenerationJob& job, const GenerationOptions& options,
+                std::stop_token stop) const override;
 };
 
 // A whole tape from the entries (parent labels); its code book is sized from its end.
@@ -47,8 +52,8 @@ class ParentTape final : public OldTape {
                                    const AppFolders& folders) const override;
 };
 
-// A stretch of the parent tape from parent_start to parent_end (sub-tape labels), inside the parent and cut with
-// the parent's code book.
+// A stretch of the parent tape from parent_start to parent_end (sub-tape labels), inside the parent and cut
+// with the parent's code book.
 class SubTape final : public OldTape {
  public:
   SubTape(double parent_start, double parent_end) : parent_start_(parent_start), parent_end_(parent_end) {}

@@ -52,8 +52,9 @@ void preload(const std::vector<std::int32_t>& codes, const std::filesystem::path
   pool.shutdown();
 }
 
-void generate(const std::filesystem::path& output, const TapeRange& request, const std::filesystem::path& code_folder,
-              const GenerationOptions& options, const std::stop_token& stop) {
+void generate(const std::filesystem::path& output, const TapeRange& request,
+              const std::filesystem::path& code_folder, const GenerationOptions& options,
+              const std::stop_token& stop) {
   const std::int64_t start_index = column_index(request.start);
   const std::int64_t end_index = column_index(request.end);
   const std::int64_t length = end_index - start_index;
@@ -79,18 +80,17 @@ void generate(const std::filesystem::path& output, const TapeRange& request, con
   for (const std::int32_t code : needed) drawing_of[code] = get_processed_svg(code_folder, code);
 
   const DocumentLayout layout{length, request.start, 1, TickRule::old_tape};
-  write_tape_document(output, layout,
-                      [&](DocumentSink& sink) {
-                        CellCounter cells(options.progress);
-                        for (const auto* row : {&columns.row1, &columns.row2}) {
-                          for (std::size_t c = 0; c < row->size(); ++c) {
-                            if (c % STOP_CHECK_COLUMNS == 0) throw_if_stopped(stop);
-                            // The drawings stay in drawing_of until the document is written.
-                            sink.write_lasting(*drawing_of[(*row)[c]]);
-                            cells.add();
-                          }
-                        }
-                      });
+  write_tape_document(output, layout, [&](DocumentSink& sink) {
+    CellCounter cells(options.progress);
+    for (const auto* row : {&columns.row1, &columns.row2}) {
+      for (std::size_t c = 0; c < row->size(); ++c) {
+        if (c % STOP_CHECK_COLUMNS == 0) throw_if_stopped(stop);
+        // The drawings stay in drawing_of until the document is written.
+        sink.write_lasting(*drawing_of[(*row)[c]]);
+        cells.add();
+      }
+    }
+  });
   if (options.print_paper) {
     print::write_print_file(
         output, layout, columns, [&drawing_of](std::int32_t code) { return drawing_of.at(code); },
@@ -131,7 +131,8 @@ DrawingCache& _processed_svg_cache() {
   return cache;
 }
 
-std::shared_ptr<const std::string> get_processed_svg(const std::filesystem::path& code_folder, std::int64_t code) {
+std::shared_ptr<const std::string> get_processed_svg(const std::filesystem::path& code_folder,
+                                                     std::int64_t code) {
   DrawingCache& cache = _processed_svg_cache();
   if (auto cached = cache.find(code_folder, code)) return cached;
   auto drawing = std::make_shared<const std::string>(process_code_checked(code_folder, code));

@@ -52,7 +52,8 @@ void OldTapeWindow::on_generate() {
 
 void OldTapeWindow::show_sub_page() {
   try {
-    const auto [start, end] = _parse_range(entry_start()->text().toStdString(), entry_end()->text().toStdString());
+    const auto [start, end] =
+        _parse_range(entry_start()->text().toStdString(), entry_end()->text().toStdString());
     sub_tape_ = std::make_shared<SubTape>(start, end);
   } catch (...) {
     show_failure(FailureScene::parent_entries, std::current_exception());

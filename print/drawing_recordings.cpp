@@ -75,14 +75,15 @@ cairo_surface_t* DrawingRecordings::recording(std::int32_t code, const std::stri
   rsvg_handle_set_dpi(handle.get(), 96);
   const auto [width, height] = drawing_size_mm(handle.get());
 
-  // Unbounded first: a bounded recording gives each of its operations a clip of its own, and cairo hands clips
-  // out from one pool for the whole process, which threads writing PDFs at once then fight over on every cell.
-  // Ink extents come in whole units, hence micrometres.
+  // Unbounded first: a bounded recording gives each of its operations a clip of its own, and cairo hands
+  // clips out from one pool for the whole process, which threads writing PDFs at once then fight over on
+  // every cell. Ink extents come in whole units, hence micrometres.
   const RsvgRectangle viewport{0, 0, width * RECORDING_UNITS_PER_MM, height * RECORDING_UNITS_PER_MM};
   cairo_surface_t* surface = render(code, handle.get(), viewport, nullptr);
   double x = 0, y = 0, ink_width = 0, ink_height = 0;
   cairo_recording_surface_ink_extents(surface, &x, &y, &ink_width, &ink_height);
-  if (x < 0 || y < 0 || x + ink_width > std::ceil(viewport.width) || y + ink_height > std::ceil(viewport.height)) {
+  if (x < 0 || y < 0 || x + ink_width > std::ceil(viewport.width) ||
+      y + ink_height > std::ceil(viewport.height)) {
     // A drawing that reaches beyond its box is cut at the box, as a browser shows an inline svg.
     cairo_surface_destroy(surface);
     const cairo_rectangle_t box{0, 0, viewport.width, viewport.height};

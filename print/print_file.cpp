@@ -6,9 +6,9 @@
 
 namespace tape::print {
 
-void write_print_file(const std::filesystem::path& document, const DocumentLayout& layout, const CodeRows& columns,
-                      const DrawingSource& drawing_of, const Paper& paper, JobProgress* progress,
-                      std::stop_token stop) {
+void write_print_file(const std::filesystem::path& document, const DocumentLayout& layout,
+                      const CodeRows& columns, const DrawingSource& drawing_of, const Paper& paper,
+                      JobProgress* progress, std::stop_token stop) {
   const std::filesystem::path out = print_file_path(document);
   const std::int64_t cells = 2 * layout.length;
   std::int64_t reported = 0;

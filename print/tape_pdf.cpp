@@ -187,7 +187,8 @@ class PageDrawer {
       const double x = static_cast<double>(column) * COLUMN_PITCH_MM + GRID_LEFT_MM - base;
       for (int row = 0; row < 2; ++row) {
         const std::int32_t code = row == 0 ? columns_.row1[c] : columns_.row2[c];
-        // From the cell's corner in mm to the recording's micrometres; cairo copies the matrix with the paint.
+        // From the cell's corner in mm to the recording's micrometres; cairo copies the matrix with the
+        // paint.
         cairo_pattern_t* pattern = pattern_of(code);
         cairo_matrix_t to_recording;
         cairo_matrix_init_scale(&to_recording, RECORDING_UNITS_PER_MM, RECORDING_UNITS_PER_MM);
@@ -215,8 +216,8 @@ class PageDrawer {
   const CodeRows& columns_;
   const DrawingSource& drawing_of_;
   DrawingRecordings& recordings_;
-  // A pattern of its own for each recording it draws, holding a reference to it, so that nothing the thread does
-  // meanwhile (another PDF written from a callback) can take one away.
+  // A pattern of its own for each recording it draws, holding a reference to it, so that nothing the thread
+  // does meanwhile (another PDF written from a callback) can take one away.
   std::unordered_map<std::int32_t, cairo_pattern_t*> by_code_;
 };
 

@@ -84,8 +84,9 @@ std::optional<Options> parse_arguments(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ArgumentMismatch& e) {
-    throw UsageError{new_option->count() > 1 || book_end_option->count() > 1 ? "give one of --new and --book-end, once"
-                                                                             : "--book-end needs a value"};
+    throw UsageError{new_option->count() > 1 || book_end_option->count() > 1
+                         ? "give one of --new and --book-end, once"
+                         : "--book-end needs a value"};
   } catch (const CLI::ParseError& e) {
     throw UsageError{e.what()};
   }
@@ -94,7 +95,8 @@ std::optional<Options> parse_arguments(int argc, char** argv) {
     throw UsageError{extra.starts_with('-') ? "unknown option " + extra : "more than one image given"};
   }
   if (app.count("IMAGE") == 0) throw UsageError{"no image given"};
-  if (new_option->count() + book_end_option->count() > 1) throw UsageError{"give one of --new and --book-end, once"};
+  if (new_option->count() + book_end_option->count() > 1)
+    throw UsageError{"give one of --new and --book-end, once"};
   Options options;
   options.image = std::filesystem::path(std::u8string(image.begin(), image.end()));
   if (*new_option) {

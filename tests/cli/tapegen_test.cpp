@@ -68,9 +68,11 @@ TEST_F(TapegenTest, FailuresPrintTheWindowsTextAndTheirExitStatus) {
       {{"new", "0", "4800.01"}, 2, "输入的码带长度无效: 码带终点必须小于或等于4800\n"},
       {{"new", "1e-5", "1"}, 1, "发生错误: 无法确定码带起点的小数位数: 1e-05\n"},
       {{"new", "0", "0.01"}, 1, "生成码带时发生错误: 所选区间没有可生成的码带内容\n"},
-      {{"old", "0", "1", "--codes", "/nonexistent/codes"}, 1,
+      {{"old", "0", "1", "--codes", "/nonexistent/codes"},
+       1,
        "发生错误: 请将 code_ims 文件夹放在程序同一目录下:\n/nonexistent/codes\n"},
-      {{"new", "0", "1", "--codes", "/nonexistent/codes"}, 1,
+      {{"new", "0", "1", "--codes", "/nonexistent/codes"},
+       1,
        "请将 code_ims 文件夹放在程序同一目录下:\n/nonexistent/codes\n"},
   };
   for (const auto& c : cases) {
@@ -81,9 +83,15 @@ TEST_F(TapegenTest, FailuresPrintTheWindowsTextAndTheirExitStatus) {
 }
 
 TEST_F(TapegenTest, CommandLinesThatCannotBeUnderstoodShowHowToAsk) {
-  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {}, {"old", "0"}, {"sub", "0", "20", "5"}, {"old", "0", "1", "2"}, {"draw", "0", "1"},
-           {"old", "0", "1", "--out"}, {"old", "0", "1", "--colour", "red"}, {"old", "0", "1", "--out", "a", "--out", "b"}}) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{},
+                                             {"old", "0"},
+                                             {"sub", "0", "20", "5"},
+                                             {"old", "0", "1", "2"},
+                                             {"draw", "0", "1"},
+                                             {"old", "0", "1", "--out"},
+                                             {"old", "0", "1", "--colour", "red"},
+                                             {"old", "0", "1", "--out", "a", "--out", "b"}}) {
     const Outcome r = run(args);
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("tapegen --help"), std::string::npos) << r.err;
@@ -112,7 +120,8 @@ TEST_F(TapegenTest, OptionsChooseTheFolders) {
   TempFolder elsewhere("tapegen_elsewhere");
   write_code_pages(elsewhere.path() / "pages", 1, 700);
   const fs::path out = elsewhere.path() / "made" / "here";
-  const Outcome r = run({"new", "0", "150", "--codes", (elsewhere.path() / "pages").string(), "--out=" + out.string()});
+  const Outcome r =
+      run({"new", "0", "150", "--codes", (elsewhere.path() / "pages").string(), "--out=" + out.string()});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(fs::exists(out / "0.0_150.0.html"));
   EXPECT_TRUE(fs::exists(out / "0.0_150.0_part2.html"));
@@ -122,7 +131,8 @@ TEST_F(TapegenTest, OptionsChooseTheFolders) {
 // The pages a print file has, as its layout gives them.
 std::int64_t planned_pages(std::int64_t length, double start, std::int64_t segment, TickRule rule,
                            const std::string& paper) {
-  return print::PrintPlan(DocumentLayout{length, start, segment, rule}, print::parse_paper(paper)).page_count();
+  return print::PrintPlan(DocumentLayout{length, start, segment, rule}, print::parse_paper(paper))
+      .page_count();
 }
 
 // The page count pdfinfo reads from a PDF; -1 without pdfinfo.
@@ -150,7 +160,8 @@ TEST_F(TapegenTest, PdfBesideEveryDocumentOnThePaperAsked) {
        {planned_pages(100, 5, 1, TickRule::old_tape, "roll:60x1000")}},
       {{"new", "0", "150", "--pdf", "LETTER"},
        {"0.0_150.0", "0.0_150.0_part2"},
-       {planned_pages(5000, 0, 1, TickRule::new_tape, "letter"), planned_pages(2500, 0, 2, TickRule::new_tape, "letter")}},
+       {planned_pages(5000, 0, 1, TickRule::new_tape, "letter"),
+        planned_pages(2500, 0, 2, TickRule::new_tape, "letter")}},
   };
   write_code_pages(app_.path() / "code_ims", 1, 700);
   for (const auto& c : cases) {

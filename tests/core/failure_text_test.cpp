@@ -37,9 +37,11 @@ TEST(ShownFailure, EachSceneHasItsPrefixesAndTapegenItsExitStatus) {
       {FailureScene::generation, failure<GeneralFailure>("m"), "生成码带时发生错误: m", 1},
       {FailureScene::generation, missing_folder(), "生成码带时发生错误: 输出文件夹路径不存在: /x", 1},
       {FailureScene::generation, failure<InvalidInput>("m"), "生成码带时发生错误: m", 1},
-      {FailureScene::generation, failure<GenerationStopped>(), "tapegen: 已中断，未完成的码带文件没有写入", 130},
+      {FailureScene::generation, failure<GenerationStopped>(), "tapegen: 已中断，未完成的码带文件没有写入",
+       130},
       {FailureScene::generation, std::make_exception_ptr(42), "生成码带时发生错误: 未知错误", 1},
-      {FailureScene::other, failure<std::system_error>(std::make_error_code(std::errc::resource_unavailable_try_again)),
+      {FailureScene::other,
+       failure<std::system_error>(std::make_error_code(std::errc::resource_unavailable_try_again)),
        "发生错误: " + std::make_error_code(std::errc::resource_unavailable_try_again).message(), 1},
       {FailureScene::other, failure<std::runtime_error>("m"), "发生错误: m", 1},
   };
@@ -51,7 +53,8 @@ TEST(ShownFailure, EachSceneHasItsPrefixesAndTapegenItsExitStatus) {
 }
 
 TEST(ShownFailure, GenerationLineOnStandardOutput) {
-  EXPECT_EQ(generation_failure_line(GeneralFailure("无法读取文件 /a: x")), "生成码带时发生错误: 无法读取文件 /a: x");
+  EXPECT_EQ(generation_failure_line(GeneralFailure("无法读取文件 /a: x")),
+            "生成码带时发生错误: 无法读取文件 /a: x");
 }
 
 }  // namespace

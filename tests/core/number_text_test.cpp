@@ -1,4 +1,3 @@
-#include "metres_parsing.h"
 #include "number_text.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +7,7 @@
 #include <string>
 
 #include "failures.h"
+#include "metres_parsing.h"
 
 namespace tape {
 namespace {
@@ -56,12 +56,25 @@ TEST(FixedText, RoundsTheExactBinaryValueTiesToEven) {
     int decimals;
     const char* text;
   } cases[] = {
-      {12.35, 1, "12.3"},    {0.25, 1, "0.2"},          {0.75, 1, "0.8"},         {2.5, 1, "2.5"},
-      {2.5, 0, "2"},         {3.5, 0, "4"},             {0.125, 2, "0.12"},       {0.375, 2, "0.38"},
-      {-0.00001, 4, "-0.0000"}, {-0.0, 1, "-0.0"},      {12.34, 1, "12.3"},       {4.25, 1, "4.2"},
-      {1e20, 1, "100000000000000000000.0"},             {7.0921985 - 7.092198581560284, 4, "-0.0000"},
-      {10 - 7.092198581560284, 4, "2.9078"},            {nan, 1, "nan"},          {-nan, 4, "nan"},
-      {inf, 1, "inf"},       {-inf, 1, "-inf"},
+      {12.35, 1, "12.3"},
+      {0.25, 1, "0.2"},
+      {0.75, 1, "0.8"},
+      {2.5, 1, "2.5"},
+      {2.5, 0, "2"},
+      {3.5, 0, "4"},
+      {0.125, 2, "0.12"},
+      {0.375, 2, "0.38"},
+      {-0.00001, 4, "-0.0000"},
+      {-0.0, 1, "-0.0"},
+      {12.34, 1, "12.3"},
+      {4.25, 1, "4.2"},
+      {1e20, 1, "100000000000000000000.0"},
+      {7.0921985 - 7.092198581560284, 4, "-0.0000"},
+      {10 - 7.092198581560284, 4, "2.9078"},
+      {nan, 1, "nan"},
+      {-nan, 4, "nan"},
+      {inf, 1, "inf"},
+      {-inf, 1, "-inf"},
   };
   for (const auto& c : cases) EXPECT_EQ(fixed_text(c.value, c.decimals), c.text) << c.text;
   EXPECT_EQ(_format_m(12.5), "12.5");
@@ -72,7 +85,8 @@ TEST(DecimalPlaces, CountsCharactersAfterThePointOfTheShortestText) {
   const struct {
     double value;
     int places;
-  } cases[] = {{12.34, 2}, {12.345, 3}, {0.001, 3}, {1e-05, 0}, {1.5e-05, 5}, {5, 1}, {1e16, 0}, {inf, 0}, {nan, 0}};
+  } cases[] = {{12.34, 2}, {12.345, 3}, {0.001, 3}, {1e-05, 0}, {1.5e-05, 5},
+               {5, 1},     {1e16, 0},   {inf, 0},   {nan, 0}};
   for (const auto& c : cases) EXPECT_EQ(_decimal_places(c.value), c.places) << c.value;
   EXPECT_EQ(_decimal_places(parse_metres("12.340")), 2);
 }
@@ -84,8 +98,8 @@ TEST(ParseMetres, AcceptsTheWholeGrammar) {
   } cases[] = {
       {" 5 ", 5.0},
       {"\t\n\v\f\r5\r\n", 5.0},
-      {"\u30005\u3000", 5.0},              // ideographic space
-      {"\u00a012.5\u2003", 12.5},          // no-break space, em space
+      {"\u30005\u3000", 5.0},      // ideographic space
+      {"\u00a012.5\u2003", 12.5},  // no-break space, em space
       {"+5", 5.0},
       {"-2.5", -2.5},
       {".5", 0.5},
@@ -97,9 +111,9 @@ TEST(ParseMetres, AcceptsTheWholeGrammar) {
       {"1_000", 1000.0},
       {"1_000.000_5", 1000.0005},
       {"1e1_0", 1e10},
-      {"\uff11\uff12.\uff15", 12.5},       // full-width digits with an ASCII point
-      {"\u0661\u0662", 12.0},              // Arabic-Indic digits
-      {"\u0967\u0966", 10.0},              // Devanagari digits
+      {"\uff11\uff12.\uff15", 12.5},  // full-width digits with an ASCII point
+      {"\u0661\u0662", 12.0},         // Arabic-Indic digits
+      {"\u0967\u0966", 10.0},         // Devanagari digits
       {"1e400", inf},
       {"-1e400", -inf},
       {"1e-400", 0.0},
@@ -129,9 +143,9 @@ TEST(ParseMetres, NegativeZeroKeepsItsSignInText) {
 
 TEST(ParseMetres, RefusesEverythingElseNamingTheText) {
   const char* rejected[] = {
-      "", "   ", "abc", ".", "-", "+", "1__000", "_1", "1_", "1_.5", "1._5", "1e", "1e+", "1e_5", "0x10",
-      "1,5", "5\uff0e0",  // full-width point is not a point
-      "1.2.3", "5 5", "--5", "in", "infinit", "nanx", "\u200f5", "5\u200e", "e5", "1e5.5", "١_",
+      "",      "   ", "abc",  ".",    "-",       "+",        "1__000",  "_1",      "1_", "1_.5",  "1._5",
+      "1e",    "1e+", "1e_5", "0x10", "1,5",     "5\uff0e0",  // full-width point is not a point
+      "1.2.3", "5 5", "--5",  "in",   "infinit", "nanx",     "\u200f5", "5\u200e", "e5", "1e5.5", "١_",
   };
   for (const char* text : rejected) {
     try {
@@ -149,9 +163,14 @@ TEST(ParseMetres, MessageShowsTheTextWithInvisibleCharactersSpelledOut) {
     const char* message;
   } cases[] = {
       {"abc", "不是有效的数字: 'abc'"},
-      {std::string("1\0" "2", 3), "不是有效的数字: '1\\x002'"},
+      {std::string("1\0"
+                   "2",
+                   3),
+       "不是有效的数字: '1\\x002'"},
       {"\u200f5x", "不是有效的数字: '\\u200f5x'"},
-      {"\xff" "5", "不是有效的数字: '\\xff5'"},
+      {"\xff"
+       "5",
+       "不是有效的数字: '\\xff5'"},
       {std::string(50, 'x'), "不是有效的数字: 'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx…'"},
   };
   for (const auto& c : cases) {
@@ -165,7 +184,8 @@ TEST(ParseMetres, MessageShowsTheTextWithInvisibleCharactersSpelledOut) {
 }
 
 TEST(ParseMetres, ShortestTextOfAParsedValueReadsBack) {
-  for (const char* text : {"0.58", "12.35", "1e-5", "4800", "0.1", "123456.789", "1e300", "5e-324", "-0.0001"}) {
+  for (const char* text :
+       {"0.58", "12.35", "1e-5", "4800", "0.1", "123456.789", "1e300", "5e-324", "-0.0001"}) {
     const double value = parse_metres(text);
     EXPECT_EQ(parse_metres(shortest_text(value)), value) << text;
   }

@@ -1,3 +1,5 @@
+#include "simple_svg_page.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "code_pipeline.h"
-#include "simple_svg_page.h"
 #include "svg_extract.h"
 
 namespace tape::detail {

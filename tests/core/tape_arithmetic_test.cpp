@@ -15,9 +15,9 @@ TEST(ColumnIndex, FloorsTheDoubleQuotientWithoutRoundingToCentimetres) {
   const struct {
     double metres;
     std::int64_t column;
-  } cases[] = {{0, 0},        {0.01, 0},      {0.02, 1},    {0.03, 1},       {0.29, 14},
-               {0.57, 28},    {0.58, 28},     {1.16, 57},   {100, 5000},     {4800, 240000},
-               {-0.0, 0},     {-0.01, -1},    {12.35, 617}, {12.5, 625},     {1e6, 50'000'000}};
+  } cases[] = {{0, 0},     {0.01, 0},   {0.02, 1},    {0.03, 1},   {0.29, 14},
+               {0.57, 28}, {0.58, 28},  {1.16, 57},   {100, 5000}, {4800, 240000},
+               {-0.0, 0},  {-0.01, -1}, {12.35, 617}, {12.5, 625}, {1e6, 50'000'000}};
   for (const auto& c : cases) EXPECT_EQ(column_index(c.metres), c.column) << c.metres;
 }
 
@@ -25,7 +25,8 @@ TEST(LabelBase, TruncatesTheCentimetreProduct) {
   const struct {
     double metres;
     std::int64_t cm;
-  } cases[] = {{0.01, 1}, {0.29, 28}, {0.58, 57}, {1.15, 114}, {4.35, 434}, {12.35, 1235}, {10, 1000}, {-0.0, 0}};
+  } cases[] = {{0.01, 1},   {0.29, 28},    {0.58, 57}, {1.15, 114},
+               {4.35, 434}, {12.35, 1235}, {10, 1000}, {-0.0, 0}};
   for (const auto& c : cases) EXPECT_EQ(label_base(c.metres), c.cm) << c.metres;
 }
 
@@ -85,15 +86,18 @@ TEST(CodeRows, SliceEqualsTheSameColumnsOfTheWholeRows) {
   }
 }
 
-// Entry p of the pair sequence of a book of size n, found by bisection over the rows of pairs: an independent way
-// to the same answer that code_rows_slice reaches by solving a quadratic.
+// Entry p of the pair sequence of a book of size n, found by bisection over the rows of pairs: an independent
+// way to the same answer that code_rows_slice reaches by solving a quadratic.
 std::int64_t pair_sequence_entry(std::int64_t n, std::int64_t p) {
   const __int128 pair = p / 2;
   const auto first_pair = [n](__int128 i) { return (i - 1) * n - (i - 1) * i / 2; };
   std::int64_t lo = 1, hi = n - 1;  // largest i with first_pair(i) <= pair
   while (lo < hi) {
     const std::int64_t mid = lo + (hi - lo + 1) / 2;
-    if (first_pair(mid) <= pair) lo = mid; else hi = mid - 1;
+    if (first_pair(mid) <= pair)
+      lo = mid;
+    else
+      hi = mid - 1;
   }
   return p % 2 == 0 ? lo : static_cast<std::int64_t>(lo + 1 + (pair - first_pair(lo)));
 }
@@ -116,8 +120,8 @@ TEST(CodebookSize, IsTheSmallestBookWhoseRowsReachTheEnd) {
   const struct {
     double end;
     std::int64_t size;
-  } cases[] = {{0, 2},   {0.02, 2},   {0.04, 3},    {1, 11},      {10, 33},
-               {20, 46}, {100, 101},  {1000, 317},  {4800, 694},  {-5, 2}};
+  } cases[] = {{0, 2},   {0.02, 2},  {0.04, 3},   {1, 11},     {10, 33},
+               {20, 46}, {100, 101}, {1000, 317}, {4800, 694}, {-5, 2}};
   for (const auto& c : cases) EXPECT_EQ(codebook_size_for_end(c.end), c.size) << c.end;
   for (const double end : {0.06, 0.5, 7.77, 123.45, 99999.99, 1e9, 2e16}) {
     const std::int64_t n = codebook_size_for_end(end);
@@ -128,7 +132,8 @@ TEST(CodebookSize, IsTheSmallestBookWhoseRowsReachTheEnd) {
 }
 
 TEST(CodebookSize, RefusesEndsWithoutAColumn) {
-  for (const double end : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1e17}) {
+  for (const double end :
+       {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1e17}) {
     EXPECT_THROW((void)codebook_size_for_end(end), GeneralFailure) << end;
   }
 }

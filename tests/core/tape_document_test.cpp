@@ -28,8 +28,9 @@ std::string read_text(const fs::path& path) {
 class TapeDocumentTest : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("tape_document_test_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    dir_ =
+        fs::temp_directory_path() /
+        ("tape_document_test_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -52,7 +53,7 @@ class TapeDocumentTest : public testing::Test {
 };
 
 struct Tick {
-  std::string mark;   // left of the tick mark, as written
+  std::string mark;  // left of the tick mark, as written
   std::string label_left;
   std::string label;
 };
@@ -62,7 +63,8 @@ std::vector<Tick> ticks_of(const std::string& page) {
       "<div class=\"line\" style=\"left: ([^\"]*)px;\"></div>\n"
       "<div class=\"scale-value\" style=\"left: ([^\"]*)px;\">([^<]*)</div>\n");
   std::vector<Tick> ticks;
-  for (auto it = std::sregex_iterator(page.begin(), page.end(), pattern); it != std::sregex_iterator(); ++it) {
+  for (auto it = std::sregex_iterator(page.begin(), page.end(), pattern); it != std::sregex_iterator();
+       ++it) {
     ticks.push_back({(*it)[1], (*it)[2], (*it)[3]});
   }
   return ticks;
@@ -117,7 +119,8 @@ TEST_F(TapeDocumentTest, TickRulesFollowTheExactQuotientOrTheFrameEdge) {
     const std::string new_page = write(c.length, TickRule::new_tape);
     testing::internal::GetCapturedStdout();
     EXPECT_NE(old_page.find(std::string("width: ") + c.width + "px; /*"), std::string::npos);
-    EXPECT_NE(old_page.find("repeat(" + std::to_string(c.length) + ", 56.73758865248227px)"), std::string::npos);
+    EXPECT_NE(old_page.find("repeat(" + std::to_string(c.length) + ", 56.73758865248227px)"),
+              std::string::npos);
     const auto old_ticks = ticks_of(old_page);
     const auto new_ticks = ticks_of(new_page);
     ASSERT_EQ(static_cast<std::int64_t>(old_ticks.size()), c.old_ticks);
@@ -196,7 +199,8 @@ TEST_F(TapeDocumentTest, FailureWhileWritingKeepsTheEarlierDocumentAndLeavesNoTe
 }
 
 TEST_F(TapeDocumentTest, StartWithoutALabelFailsBeforeAnythingIsCreated) {
-  EXPECT_THROW(save_svg_to_html("", dir_ / "tape.html", 1, std::nan(""), 1, TickRule::old_tape), GeneralFailure);
+  EXPECT_THROW(save_svg_to_html("", dir_ / "tape.html", 1, std::nan(""), 1, TickRule::old_tape),
+               GeneralFailure);
   EXPECT_TRUE(folder_entries().empty());
 }
 
@@ -214,11 +218,13 @@ TEST_F(TapeDocumentTest, StreamedDrawingsLandBetweenTheGridAndTheScale) {
   testing::internal::CaptureStdout();
   const fs::path out = dir_ / "streamed.html";
   write_tape_document(out, DocumentLayout{2, 0, 1, TickRule::new_tape}, [](DocumentSink& sink) {
-    for (const char* piece : {"<svg>1</svg>\n", "<svg>2</svg>\n", "<svg>3</svg>\n", "<svg>4</svg>\n"}) sink.write(piece);
+    for (const char* piece : {"<svg>1</svg>\n", "<svg>2</svg>\n", "<svg>3</svg>\n", "<svg>4</svg>\n"})
+      sink.write(piece);
   });
   testing::internal::GetCapturedStdout();
-  EXPECT_NE(read_text(out).find("            <svg>1</svg>\n<svg>2</svg>\n<svg>3</svg>\n<svg>4</svg>\n \n        </div>\n"
-                                "        <div class=\"line\""),
+  EXPECT_NE(read_text(out).find(
+                "            <svg>1</svg>\n<svg>2</svg>\n<svg>3</svg>\n<svg>4</svg>\n \n        </div>\n"
+                "        <div class=\"line\""),
             std::string::npos);
 }
 

@@ -12,8 +12,8 @@
 
 #include "failures.h"
 #include "fuzz_support.h"
-#include "new_tape_entry.h"
 #include "metres_parsing.h"
+#include "new_tape_entry.h"
 #include "number_text.h"
 #include "old_tape_entry.h"
 
@@ -196,8 +196,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (inside.range) {
       check_file_name(old_tape::sub_file_name(ps, pe, ss, se), {ps, pe, ss, se});
     } else {
-      check(inside.invalid_input && inside.message == "子码带必须在母码带 " + tape::shortest_text(ps) +
-                                                          "~" + tape::shortest_text(pe) + " m 范围内",
+      check(inside.invalid_input && inside.message == "子码带必须在母码带 " + tape::shortest_text(ps) + "~" +
+                                                          tape::shortest_text(pe) + " m 范围内",
             "a sub-tape outside its parent names the parent range", inside.message);
     }
   }

@@ -72,13 +72,13 @@ void click(const QWidget* window, const char* button);
 // Text of the named label or entry.
 [[nodiscard]] std::string text_of(const QWidget* window, const char* name);
 
-// Object names of the widgets shown in the window's stack, top to bottom; the print-file choice below the stack
-// is not one of them.
+// Object names of the widgets shown in the window's stack, top to bottom; the print-file choice below the
+// stack is not one of them.
 [[nodiscard]] std::vector<std::string> stack_order(QWidget* window);
 
-// A program folder (code_ims and Vantrel beside an imagined executable, neither made yet) and a main window of
-// type Window for it, built and shown on first use. The window must be gone, with every window it opened, once the
-// test ends.
+// A program folder (code_ims and Vantrel beside an imagined executable, neither made yet) and a main window
+// of type Window for it, built and shown on first use. The window must be gone, with every window it opened,
+// once the test ends.
 template <typename Window>
 class WindowTest : public testing::Test {
  protected:

@@ -1,6 +1,6 @@
 // main() of the GUI tests: GoogleTest inside one QApplication, on the offscreen platform unless told
-// otherwise (test discovery runs the binaries without the test environment). The windows' settings go to a folder
-// of the test run's own, never to the user's.
+// otherwise (test discovery runs the binaries without the test environment). The windows' settings go to a
+// folder of the test run's own, never to the user's.
 #include <gtest/gtest.h>
 
 #include <QApplication>

@@ -1,5 +1,5 @@
-// The print-file choice of both windows: where it stands, what it remembers between runs, and the print files a
-// generation writes with it.
+// The print-file choice of both windows: where it stands, what it remembers between runs, and the print files
+// a generation writes with it.
 #include <gtest/gtest.h>
 
 #include <QComboBox>

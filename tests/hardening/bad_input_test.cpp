@@ -23,7 +23,8 @@ constexpr char GENERAL[] = "发生错误: ";
 constexpr char NO_PARENT[] = "请先输入有效的母码带起点和终点: ";
 
 // What a Generate click shows: the file name when the entries pass, else the error box text.
-std::string shown(const TapeKind& kind, std::string_view start, std::string_view end, const AppFolders& folders) {
+std::string shown(const TapeKind& kind, std::string_view start, std::string_view end,
+                  const AppFolders& folders) {
   try {
     return kind.plan(start, end, folders).output_file.filename().string();
   } catch (...) {

@@ -1,5 +1,5 @@
-// Test support for injected faults: file permissions that bind even root, a file-size limit that stands in for a
-// full disk, and an address-space limit. Holding a generation at a known point is page_gate.h's.
+// Test support for injected faults: file permissions that bind even root, a file-size limit that stands in
+// for a full disk, and an address-space limit. Holding a generation at a known point is page_gate.h's.
 #pragma once
 
 #include <sys/resource.h>

@@ -55,7 +55,8 @@ TEST(NewTapePlan, CreatesTheOutputFolderThenChecksBothFolders) {
   TempFolder app("new_tape_plan");
   const AppFolders folders = folders_beside(app.path());
   // A missing folder's text stands alone, without the general prefix.
-  EXPECT_EQ(shown("0", "1", folders), "请将 code_ims 文件夹放在程序同一目录下:\n" + folders.code_folder.string());
+  EXPECT_EQ(shown("0", "1", folders),
+            "请将 code_ims 文件夹放在程序同一目录下:\n" + folders.code_folder.string());
   EXPECT_TRUE(fs::is_directory(folders.output_folder));
 
   fs::create_directory(folders.code_folder);

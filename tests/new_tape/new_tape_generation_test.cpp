@@ -51,7 +51,8 @@ class NewTapeGenerationTest : public testing::Test {
 
   std::vector<std::string> documents() const {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(out_.path())) names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(out_.path()))
+      names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -65,8 +66,7 @@ TEST_F(NewTapeGenerationTest, CountsEveryCellOfEverySegmentAsProgress) {
   GenerationOptions options;
   options.progress = &progress;
   testing::internal::CaptureStdout();
-  create_html_with_qrcodes(out_.path() / "p.html", TapeRange{0.5, 150, 150}, codes_->path(),
-                           options);
+  create_html_with_qrcodes(out_.path() / "p.html", TapeRange{0.5, 150, 150}, codes_->path(), options);
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(progress.work(), 2 * 7475);
   EXPECT_EQ(progress.done(), 2 * 7475);
@@ -93,19 +93,24 @@ TEST_F(NewTapeGenerationTest, ShortRequestIsOneSegmentOfTheSevenHundredBook) {
   EXPECT_EQ(document_codes(document), expected);
   EXPECT_EQ(document_labels(document).front(), 1235);
   const std::string saved = "html 文件已保存至" + (out_.path() / "12.35_12.5.html").string() + "\n";
-  EXPECT_EQ(output.rfind("开始处理,请稍等...\n" + saved + "码带段1处理完成\n所有码带段处理完成\n段落处理执行耗时: ", 0), 0u)
+  EXPECT_EQ(
+      output.rfind("开始处理,请稍等...\n" + saved + "码带段1处理完成\n所有码带段处理完成\n段落处理执行耗时: ",
+                   0),
+      0u)
       << output;
 }
 
 TEST_F(NewTapeGenerationTest, RequestFromZeroShowsTheBooksFirstColumns) {
   ASSERT_EQ(generate("a.html", 0, 0.06), "");
-  EXPECT_EQ(document_codes(read_text(out_.path() / "a.html")), (std::vector<std::int64_t>{1, 2, 1, 205, 641, 205}));
+  EXPECT_EQ(document_codes(read_text(out_.path() / "a.html")),
+            (std::vector<std::int64_t>{1, 2, 1, 205, 641, 205}));
 }
 
 TEST_F(NewTapeGenerationTest, LongRequestIsWrittenWholeInSegmentsThatContinueTheScale) {
   // 0 to 250 m: segments of 100, 100 and 50 m.
   ASSERT_EQ(generate("0.0_250.0.html", 0, 250), "");
-  EXPECT_EQ(documents(), (std::vector<std::string>{"0.0_250.0.html", "0.0_250.0_part2.html", "0.0_250.0_part3.html"}));
+  EXPECT_EQ(documents(),
+            (std::vector<std::string>{"0.0_250.0.html", "0.0_250.0_part2.html", "0.0_250.0_part3.html"}));
   const CodeRows rows = build_code_rows(700);
   const struct {
     const char* name;
@@ -148,7 +153,8 @@ TEST_F(NewTapeGenerationTest, EndsInOneColumnFailWithoutADocument) {
 }
 
 TEST_F(NewTapeGenerationTest, FailingSegmentIsReportedWhileTheOthersKeepTheirDocuments) {
-  // 0 to 150 m: segment 1 holds columns 0-4999, segment 2 columns 5000-7499. Break a page only segment 1 needs.
+  // 0 to 150 m: segment 1 holds columns 0-4999, segment 2 columns 5000-7499. Break a page only segment 1
+  // needs.
   const CodeRows rows = build_code_rows(700);
   std::set<std::int32_t> segment_2(rows.row1.begin() + 5000, rows.row1.begin() + 7500);
   segment_2.insert(rows.row2.begin() + 5000, rows.row2.begin() + 7500);
@@ -170,8 +176,8 @@ TEST_F(NewTapeGenerationTest, FailingSegmentIsReportedWhileTheOthersKeepTheirDoc
   EXPECT_EQ(output.find("所有码带段处理完成"), std::string::npos);
 }
 
-// Print files are written beside the segments' documents; one that cannot be written is the failure reported, and
-// every document and every other print file is kept.
+// Print files are written beside the segments' documents; one that cannot be written is the failure reported,
+// and every document and every other print file is kept.
 TEST_F(NewTapeGenerationTest, PrintFilesFollowTheirSegmentsAndTheirFailureIsReported) {
   fs::create_directories(out_.path() / "p_part2.pdf");  // a folder where segment 2's print file goes
   GenerationOptions options;
@@ -185,8 +191,8 @@ TEST_F(NewTapeGenerationTest, PrintFilesFollowTheirSegmentsAndTheirFailureIsRepo
   }
   const std::string output = testing::internal::GetCapturedStdout();
   EXPECT_TRUE(failure.starts_with("无法写入文件 " + (out_.path() / "p_part2.pdf").string())) << failure;
-  EXPECT_EQ(documents(), (std::vector<std::string>{"p.html", "p.pdf", "p_part2.html", "p_part2.pdf", "p_part3.html",
-                                                   "p_part3.pdf"}));
+  EXPECT_EQ(documents(), (std::vector<std::string>{"p.html", "p.pdf", "p_part2.html", "p_part2.pdf",
+                                                   "p_part3.html", "p_part3.pdf"}));
   EXPECT_TRUE(fs::is_directory(out_.path() / "p_part2.pdf"));
   EXPECT_NE(output.find("pdf 文件已保存至" + (out_.path() / "p_part3.pdf").string()), std::string::npos);
 }

@@ -11,7 +11,8 @@
 namespace tape::old_tape {
 namespace {
 
-std::string parse_failure(std::string_view start, std::string_view end, std::string_view start_label = START_LABEL,
+std::string parse_failure(std::string_view start, std::string_view end,
+                          std::string_view start_label = START_LABEL,
                           std::string_view end_label = END_LABEL) {
   try {
     (void)_parse_range(start, end, start_label, end_label);
@@ -54,9 +55,8 @@ TEST(ParseRange, AcceptsValuesByTheirParsedForm) {
     double start_value;
     double end_value;
   } cases[] = {
-      {"0", "20", 0, 20},        {" 12.340 ", "13", 12.34, 13}, {"0.00001", "5", 1e-5, 5},
-      {"1e-5", "5", 1e-5, 5},    {"-0", "5", -0.0, 5},          {"1_000", "4800", 1000, 4800},
-      {"０", "１２.５", 0, 12.5},  {"0", "1e16", 0, 1e16},
+      {"0", "20", 0, 20},   {" 12.340 ", "13", 12.34, 13}, {"0.00001", "5", 1e-5, 5},  {"1e-5", "5", 1e-5, 5},
+      {"-0", "5", -0.0, 5}, {"1_000", "4800", 1000, 4800}, {"０", "１２.５", 0, 12.5}, {"0", "1e16", 0, 1e16},
   };
   for (const auto& c : cases) {
     const auto [start, end] = _parse_range(c.start, c.end);
@@ -114,7 +114,11 @@ TEST(OldTapeKinds, PlanJobsFromTheEntries) {
       {std::make_shared<ParentTape>(), "0", "20", {0, 20, 20}, "0.0_20.0.html"},
       {std::make_shared<ParentTape>(), "12.35", "12.5", {12.35, 12.5, 12.5}, "12.35_12.5.html"},
       {std::make_shared<SubTape>(0, 20), "5", "10", {5, 10, 20}, "0.0_20.0_sub_5.0_10.0.html"},
-      {std::make_shared<SubTape>(1.25, 12.34), "1.25", "12.34", {1.25, 12.34, 12.34}, "1.25_12.34_sub_1.25_12.34.html"},
+      {std::make_shared<SubTape>(1.25, 12.34),
+       "1.25",
+       "12.34",
+       {1.25, 12.34, 12.34},
+       "1.25_12.34_sub_1.25_12.34.html"},
   };
   for (const auto& c : cases) {
     const GenerationJob job = c.kind->plan(c.start, c.end, folders);
@@ -139,7 +143,8 @@ TEST(OldTapeKinds, RefuseWithTheTextTheWindowShows) {
     }
     return std::string("accepted");
   };
-  // Entries are checked before the folders, and a missing code folder is found after the output folder was made.
+  // Entries are checked before the folders, and a missing code folder is found after the output folder was
+  // made.
   EXPECT_EQ(shown(ParentTape(), "5", "5"), "输入的码带长度无效: 码带终点必须大于码带起点");
   EXPECT_FALSE(std::filesystem::exists(folders.output_folder));
   EXPECT_EQ(shown(ParentTape(), "0", "1"),

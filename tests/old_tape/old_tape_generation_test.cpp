@@ -4,8 +4,8 @@
 
 #include <cmath>
 #include <fstream>
-#include <regex>
 #include <limits>
+#include <regex>
 #include <thread>
 
 #include "../support/code_folder.h"
@@ -26,7 +26,9 @@ using testing_support::write_page;
 
 class OldTapeGenerationTest : public testing::Test {
  protected:
-  OldTapeGenerationTest() : codes_("old_tape_codes"), out_("old_tape_out") { write_code_pages(codes_.path(), 1, 50); }
+  OldTapeGenerationTest() : codes_("old_tape_codes"), out_("old_tape_out") {
+    write_code_pages(codes_.path(), 1, 50);
+  }
 
   // Runs a generation with standard output captured; returns the failure message, or "" on success.
   std::string generate(const std::string& name, TapeRange request, std::string* output = nullptr) {
@@ -66,7 +68,8 @@ TEST_F(OldTapeGenerationTest, OneColumnShowsTheTwoCodesOfTheSmallestBook) {
   EXPECT_EQ(document.find("<text"), std::string::npos);
   // Progress lines in their order, the elapsed time with four decimals.
   const std::string saved = "html 文件已保存至" + (out_.path() / "a.html").string() + "\n";
-  ASSERT_EQ(output.rfind("开始处理,请稍等...\n" + saved + "所有码带段处理完成\n段落处理执行耗时: ", 0), 0u) << output;
+  ASSERT_EQ(output.rfind("开始处理,请稍等...\n" + saved + "所有码带段处理完成\n段落处理执行耗时: ", 0), 0u)
+      << output;
   EXPECT_TRUE(std::regex_match(output.substr(output.rfind(": ") + 2), std::regex("[0-9]+\\.[0-9]{4} 毫秒\n")))
       << output;
 }
@@ -97,7 +100,9 @@ TEST_F(OldTapeGenerationTest, SubTapeShowsExactlyTheParentsColumns) {
 }
 
 TEST_F(OldTapeGenerationTest, FailuresNameTheirCauseAndWriteNothing) {
-  const auto page = [&](int code) { return (codes_.path() / ("im" + std::to_string(code) + ".html")).string(); };
+  const auto page = [&](int code) {
+    return (codes_.path() / ("im" + std::to_string(code) + ".html")).string();
+  };
   const char* removed = nullptr;
   const struct {
     TapeRange request;
@@ -109,10 +114,16 @@ TEST_F(OldTapeGenerationTest, FailuresNameTheirCauseAndWriteNothing) {
       {{5, 5, 5}, 0, removed, "所选区间没有可生成的码带内容"},
       {{0, 100, 100}, 0, removed, "终点过长，缺少码文件 im101.html"},
       {{0, 10, 100}, 0, removed, "终点过长，缺少码文件 im101.html"},
-      {{0, 0.4, 0.4}, 5, removed, "无法读取文件 " + page(5) + ": No such file or directory"},           // book 7
-      {{0, 0.5, 0.5}, 8, "<svg></svg><svg></svg>", "码文件 " + page(8) + " 应只含一个 svg 图形，实际含 2 个"},  // book 8
-      {{0, 0.7, 0.7}, 9, "<p>no drawing</p>", "码文件 " + page(9) + " 应只含一个 svg 图形，实际含 0 个"},       // book 9
-      {{0, 0.8, 0.8}, 10, "<svg>\xff</svg>", "UTF-8 解码失败: 位置 5 处的字节 0xff 无效"},                      // book 10
+      {{0, 0.4, 0.4}, 5, removed, "无法读取文件 " + page(5) + ": No such file or directory"},  // book 7
+      {{0, 0.5, 0.5},
+       8,
+       "<svg></svg><svg></svg>",
+       "码文件 " + page(8) + " 应只含一个 svg 图形，实际含 2 个"},  // book 8
+      {{0, 0.7, 0.7},
+       9,
+       "<p>no drawing</p>",
+       "码文件 " + page(9) + " 应只含一个 svg 图形，实际含 0 个"},                          // book 9
+      {{0, 0.8, 0.8}, 10, "<svg>\xff</svg>", "UTF-8 解码失败: 位置 5 处的字节 0xff 无效"},  // book 10
       {{0, std::numeric_limits<double>::quiet_NaN(), 20}, 0, removed, "码带位置不是有限的数字: nan"},
   };
   for (const auto& c : cases) {
@@ -155,7 +166,8 @@ TEST_F(OldTapeGenerationTest, OverlappingGenerationsShareTheCache) {
   for (int i = 0; i < 4; ++i) {
     threads.emplace_back([&, i] {
       try {
-        create_html_with_qrcodes(out_.path() / ("t" + std::to_string(i) + ".html"), {0, 10, 10}, codes_.path());
+        create_html_with_qrcodes(out_.path() / ("t" + std::to_string(i) + ".html"), {0, 10, 10},
+                                 codes_.path());
       } catch (const std::exception& e) {
         failures[i] = e.what();
       }
@@ -174,8 +186,9 @@ TEST_F(OldTapeGenerationTest, StopRequestEndsTheGenerationWithoutADocument) {
   std::stop_source stop;
   stop.request_stop();
   testing::internal::CaptureStdout();
-  EXPECT_THROW(create_html_with_qrcodes(out_.path() / "s.html", {0, 20, 20}, codes_.path(), {}, stop.get_token()),
-               GenerationStopped);
+  EXPECT_THROW(
+      create_html_with_qrcodes(out_.path() / "s.html", {0, 20, 20}, codes_.path(), {}, stop.get_token()),
+      GenerationStopped);
   testing::internal::GetCapturedStdout();
   EXPECT_TRUE(fs::is_empty(out_.path()));
 }

@@ -269,15 +269,16 @@ TEST_F(TapePdfTest, TheTapeIsDrawnWhereTheLayoutPutsIt) {
   }
 }
 
-// A drawing that reaches beyond its box is cut at the box, as a browser shows an inline svg: here a black square
-// whose lower right quarter lies outside the cell, over the gap to the next column and the next row.
+// A drawing that reaches beyond its box is cut at the box, as a browser shows an inline svg: here a black
+// square whose lower right quarter lies outside the cell, over the gap to the next column and the next row.
 TEST_F(TapePdfTest, DrawingsAreCutAtTheirBox) {
   constexpr int DPI = 200;
   const DocumentLayout layout{3, 0, 1, TickRule::old_tape};
   const Paper paper = parse_paper("a4");
   const DrawingSource overflowing = [](std::int32_t) {
-    return std::make_shared<const std::string>(std::string("<svg width=\"") + CELL_PX + "\" height=\"" + CELL_PX +
-                                               "\"><rect x=\"28\" y=\"28\" width=\"56\" height=\"56\"/></svg>");
+    return std::make_shared<const std::string>(
+        std::string("<svg width=\"") + CELL_PX + "\" height=\"" + CELL_PX +
+        "\"><rect x=\"28\" y=\"28\" width=\"56\" height=\"56\"/></svg>");
   };
   const fs::path out = folder_.path() / "cut.pdf";
   write_tape_pdf(out, layout, columns_of(3, 0, 3), overflowing, paper);

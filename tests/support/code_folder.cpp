@@ -1,11 +1,11 @@
 #include "code_folder.h"
 
+#include <unistd.h>
+
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
-
-#include <unistd.h>
 
 namespace tape::testing_support {
 
@@ -13,7 +13,8 @@ namespace fs = std::filesystem;
 
 TempFolder::TempFolder(const std::string& name) {
   static int counter = 0;
-  path_ = fs::temp_directory_path() / (name + "_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+  path_ =
+      fs::temp_directory_path() / (name + "_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
   fs::remove_all(path_);
   fs::create_directories(path_);
 }
@@ -51,7 +52,8 @@ std::string read_text(const fs::path& path) {
 std::vector<std::int64_t> document_codes(const std::string& document) {
   static const std::regex pattern("<svg data-code=\"c([0-9]+)\"");
   std::vector<std::int64_t> codes;
-  for (auto it = std::sregex_iterator(document.begin(), document.end(), pattern); it != std::sregex_iterator(); ++it) {
+  for (auto it = std::sregex_iterator(document.begin(), document.end(), pattern);
+       it != std::sregex_iterator(); ++it) {
     codes.push_back(std::stoll((*it)[1]));
   }
   return codes;
@@ -60,7 +62,8 @@ std::vector<std::int64_t> document_codes(const std::string& document) {
 std::vector<std::int64_t> document_labels(const std::string& document) {
   static const std::regex pattern("<div class=\"scale-value\" style=\"left: [^\"]*px;\">(-?[0-9]+)</div>");
   std::vector<std::int64_t> labels;
-  for (auto it = std::sregex_iterator(document.begin(), document.end(), pattern); it != std::sregex_iterator(); ++it) {
+  for (auto it = std::sregex_iterator(document.begin(), document.end(), pattern);
+       it != std::sregex_iterator(); ++it) {
     labels.push_back(std::stoll((*it)[1]));
   }
   return labels;

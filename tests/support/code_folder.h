@@ -1,5 +1,5 @@
-// Test support: a temporary code folder of small pages whose drawings name their code, and a reader that takes a
-// tape document apart again.
+// Test support: a temporary code folder of small pages whose drawings name their code, and a reader that
+// takes a tape document apart again.
 #pragma once
 
 #include <cstdint>
