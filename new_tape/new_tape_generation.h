@@ -34,8 +34,11 @@ struct Segment {
 // Progress lines, "码带段" + k + "处理完成" per segment and any failure ("生成码带时发生错误: " + message) go
 // to standard output. Every submitted segment runs to its end and keeps its document; then the first failure
 // in segment order is thrown as GeneralFailure. A request whose ends lie in one column fails with
-// "所选区间没有可生成的码带内容". When `stop` is requested, segments not yet started are dropped, running
-// ones finish, and GenerationStopped is thrown.
+// "所选区间没有可生成的码带内容". With a print paper in `options`, each segment's print file follows its
+// document, drawn on a pool of one thread per processor; a print file's failure counts as its segment's.
+// `options.progress` is told of every cell written. When `stop` is requested, segments and print files not
+// yet started are dropped, running segments finish, running print files end at their next page without a
+// file, and GenerationStopped is thrown.
 void create_html_with_qrcodes(const std::filesystem::path& output, const TapeRange& request,
                               const std::filesystem::path& code_folder, const GenerationOptions& options = {},
                               std::stop_token stop = {});

@@ -45,8 +45,9 @@ class DrawingCache {
 
 // Writes the old tape of `request` to `output`. Progress lines and any failure ("生成码带时发生错误: " +
 // message) go to standard output; failures are then thrown on: GeneralFailure with the message the user sees.
-// When `stop` is requested the generation ends early with GenerationStopped and writes nothing. On any
-// failure an earlier document at `output` stays as it was.
+// With a print paper in `options`, the document's print file is written after it; `options.progress` is told
+// of every cell written. When `stop` is requested the generation ends early with GenerationStopped and writes
+// nothing more. On any failure an earlier file at `output` or at its print file's place stays as it was.
 void create_html_with_qrcodes(const std::filesystem::path& output, const TapeRange& request,
                               const std::filesystem::path& code_folder, const GenerationOptions& options = {},
                               std::stop_token stop = {});
