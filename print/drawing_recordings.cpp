@@ -2,7 +2,6 @@
 
 #include <librsvg/rsvg.h>
 
-#include <cmath>
 #include <memory>
 
 #include "failures.h"
@@ -28,22 +27,6 @@ std::pair<double, double> drawing_size_mm(RsvgHandle* handle) {
     return {width / PX_PER_MM, height / PX_PER_MM};
   }
   return {CELL_MM, CELL_MM};
-}
-
-// The drawing of `handle` in `viewport`, recorded into a surface bounded by `box` (unbounded when null).
-cairo_surface_t* render(std::int32_t code, RsvgHandle* handle, const RsvgRectangle& viewport,
-                        const cairo_rectangle_t* box) {
-  cairo_surface_t* surface = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, box);
-  cairo_t* cr = cairo_create(surface);
-  GError* error = nullptr;
-  const gboolean drawn = rsvg_handle_render_document(handle, cr, &viewport, &error);
-  const cairo_status_t status = cairo_status(cr);
-  cairo_destroy(cr);
-  if (!drawn || status != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(surface);
-    refuse(code, error, cairo_status_to_string(status));
-  }
-  return surface;
 }
 
 }  // namespace
@@ -75,19 +58,19 @@ cairo_surface_t* DrawingRecordings::recording(std::int32_t code, const std::stri
   rsvg_handle_set_dpi(handle.get(), 96);
   const auto [width, height] = drawing_size_mm(handle.get());
 
-  // Unbounded first: a bounded recording gives each of its operations a clip of its own, and cairo hands
-  // clips out from one pool for the whole process, which threads writing PDFs at once then fight over on
-  // every cell. Ink extents come in whole units, hence micrometres.
-  const RsvgRectangle viewport{0, 0, width * RECORDING_UNITS_PER_MM, height * RECORDING_UNITS_PER_MM};
-  cairo_surface_t* surface = render(code, handle.get(), viewport, nullptr);
-  double x = 0, y = 0, ink_width = 0, ink_height = 0;
-  cairo_recording_surface_ink_extents(surface, &x, &y, &ink_width, &ink_height);
-  if (x < 0 || y < 0 || x + ink_width > std::ceil(viewport.width) ||
-      y + ink_height > std::ceil(viewport.height)) {
-    // A drawing that reaches beyond its box is cut at the box, as a browser shows an inline svg.
+  // Bounded by the drawing's box, which cuts a drawing that reaches beyond it as a browser cuts an inline
+  // svg. Unbounded, cairo would spare every operation of it a clip, but cairo 1.16 then leaks the snapshots
+  // it takes of the recording while a PDF uses it.
+  const cairo_rectangle_t extents{0, 0, width, height};
+  cairo_surface_t* surface = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
+  cairo_t* cr = cairo_create(surface);
+  const RsvgRectangle viewport{0, 0, width, height};
+  const gboolean drawn = rsvg_handle_render_document(handle.get(), cr, &viewport, &error);
+  const cairo_status_t status = cairo_status(cr);
+  cairo_destroy(cr);
+  if (!drawn || status != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(surface);
-    const cairo_rectangle_t box{0, 0, viewport.width, viewport.height};
-    surface = render(code, handle.get(), viewport, &box);
+    refuse(code, error, cairo_status_to_string(status));
   }
   by_markup_.emplace(markup, surface);
   return surface;

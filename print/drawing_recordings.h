@@ -11,9 +11,6 @@
 
 namespace tape::print {
 
-// Recordings are made in micrometres.
-inline constexpr double RECORDING_UNITS_PER_MM = 1000;
-
 class DrawingRecordings {
  public:
   DrawingRecordings() = default;
@@ -22,9 +19,9 @@ class DrawingRecordings {
   DrawingRecordings& operator=(const DrawingRecordings&) = delete;
 
   // The recording of `markup` (an svg element as the tape document holds it), made on first sight of this
-  // markup and kept until trimmed away, in units of 1 / RECORDING_UNITS_PER_MM mm: its size is the drawing's
-  // own in CSS px at the tape's scale, or a cell when the drawing gives none. Throws GeneralFailure naming
-  // `code` when librsvg refuses the drawing.
+  // markup and kept until trimmed away: its size is the drawing's own in CSS px at the tape's scale, in mm,
+  // or a cell when the drawing gives none. Throws GeneralFailure naming `code` when librsvg refuses the
+  // drawing.
   [[nodiscard]] cairo_surface_t* recording(std::int32_t code, const std::string& markup);
 
   // Forgets every recording when more than `limit` are kept. REQUIRES: no PDF is being written with them.

@@ -117,7 +117,7 @@ class PageDrawer {
              DrawingRecordings& recordings)
       : plan_(plan), columns_(columns), drawing_of_(drawing_of), recordings_(recordings) {}
   ~PageDrawer() {
-    for (auto& [code, pattern] : by_code_) cairo_pattern_destroy(pattern);
+    for (auto& [code, surface] : by_code_) cairo_surface_destroy(surface);
   }
   PageDrawer(const PageDrawer&) = delete;
   PageDrawer& operator=(const PageDrawer&) = delete;
@@ -187,38 +187,30 @@ class PageDrawer {
       const double x = static_cast<double>(column) * COLUMN_PITCH_MM + GRID_LEFT_MM - base;
       for (int row = 0; row < 2; ++row) {
         const std::int32_t code = row == 0 ? columns_.row1[c] : columns_.row2[c];
-        // From the cell's corner in mm to the recording's micrometres; cairo copies the matrix with the
-        // paint.
-        cairo_pattern_t* pattern = pattern_of(code);
-        cairo_matrix_t to_recording;
-        cairo_matrix_init_scale(&to_recording, RECORDING_UNITS_PER_MM, RECORDING_UNITS_PER_MM);
-        cairo_matrix_translate(&to_recording, -x, -(GRID_TOP_MM + row * (CELL_MM + GAP_MM)));
-        cairo_pattern_set_matrix(pattern, &to_recording);
-        cairo_set_source(cr, pattern);
+        cairo_set_source_surface(cr, recording_of(code), x, GRID_TOP_MM + row * (CELL_MM + GAP_MM));
         cairo_paint(cr);
       }
     }
     cairo_restore(cr);
   }
 
-  cairo_pattern_t* pattern_of(std::int32_t code) {
+  cairo_surface_t* recording_of(std::int32_t code) {
     const auto found = by_code_.find(code);
     if (found != by_code_.end()) return found->second;
     const std::shared_ptr<const std::string> markup = drawing_of_(code);
     if (!markup) throw GeneralFailure("码 " + std::to_string(code) + " 没有图形");
     cairo_surface_t* surface = recordings_.recording(code, *markup);
-    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
-    by_code_.emplace(code, pattern);
-    return pattern;
+    by_code_.emplace(code, cairo_surface_reference(surface));
+    return surface;
   }
 
   const PrintPlan& plan_;
   const CodeRows& columns_;
   const DrawingSource& drawing_of_;
   DrawingRecordings& recordings_;
-  // A pattern of its own for each recording it draws, holding a reference to it, so that nothing the thread
-  // does meanwhile (another PDF written from a callback) can take one away.
-  std::unordered_map<std::int32_t, cairo_pattern_t*> by_code_;
+  // A reference of its own to each recording it draws, so that nothing the thread does meanwhile (another
+  // PDF written from a callback) can take one away.
+  std::unordered_map<std::int32_t, cairo_surface_t*> by_code_;
 };
 
 }  // namespace
