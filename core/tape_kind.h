@@ -24,6 +24,12 @@ struct GenerationJob {
   std::filesystem::path code_folder;    // where the code pages are read
 };
 
+// The job of `request` named `file_name`, once the folders are ready: _output_dir creates the output folder
+// when missing and requires it and the code folder (GeneralFailure otherwise). What every kind's plan() ends
+// with.
+[[nodiscard]] GenerationJob job_in_output_folder(const TapeRange& request, std::string_view file_name,
+                                                 const AppFolders& folders);
+
 // How a job is written, the same for every kind.
 struct GenerationOptions {
   JobProgress* progress = nullptr;  // told how far the job is, when not null; must outlive the generation

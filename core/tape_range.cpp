@@ -9,11 +9,15 @@ std::string tape_file_name(double start, double end) {
   return shortest_text(start) + "_" + shortest_text(end) + ".html";
 }
 
-std::filesystem::path print_file_path(const std::filesystem::path& document) {
+std::filesystem::path beside_document(const std::filesystem::path& document, std::string_view suffix) {
   constexpr std::string_view extension = ".html";
   std::string name = path_text(document.filename());
   if (name.ends_with(extension)) name.resize(name.size() - extension.size());
-  return document.parent_path() / path_from_utf8(name + ".pdf");
+  return document.parent_path() / path_from_utf8(name + std::string(suffix));
+}
+
+std::filesystem::path print_file_path(const std::filesystem::path& document) {
+  return beside_document(document, ".pdf");
 }
 
 }  // namespace tape

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace tape {
 
@@ -15,6 +16,10 @@ struct TapeRange {
 // The document's name for the stretch from `start` to `end` metres: both as shortest text, so that 12.34
 // and 12.3 never share a name ("0.0_12.5.html", "12.35_12.5.html", "-0.0_5.0.html").
 [[nodiscard]] std::string tape_file_name(double start, double end);
+
+// The file beside `document` whose name is the document's without ".html", followed by `suffix`.
+[[nodiscard]] std::filesystem::path beside_document(const std::filesystem::path& document,
+                                                    std::string_view suffix);
 
 // The print file of a document: the document's path with ".pdf" in place of ".html" ("0.0_250.0_part2.pdf"),
 // or with ".pdf" added to a name that does not end in ".html".

@@ -36,9 +36,7 @@ TapeRange check_entries(std::string_view start_text, std::string_view end_text) 
 GenerationJob NewTape::plan(std::string_view start_text, std::string_view end_text,
                             const AppFolders& folders) const {
   const TapeRange request = check_entries(start_text, end_text);
-  const std::filesystem::path output_folder = _output_dir(folders);
-  return GenerationJob{request, output_file_path(output_folder, tape_file_name(request.start, request.end)),
-                       output_folder, folders.code_folder};
+  return job_in_output_folder(request, tape_file_name(request.start, request.end), folders);
 }
 
 void NewTape::generate(const GenerationJob& job, const GenerationOptions& options,

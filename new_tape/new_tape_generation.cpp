@@ -159,12 +159,7 @@ std::vector<Segment> split_segments(std::int64_t start_column, std::int64_t end_
 
 std::filesystem::path segment_path(const std::filesystem::path& output, std::int64_t segment) {
   if (segment == 1) return output;
-  std::string name = path_text(output.filename());
-  constexpr std::string_view extension = ".html";
-  const bool has_extension = name.size() >= extension.size() && name.ends_with(extension);
-  const std::string stem = has_extension ? name.substr(0, name.size() - extension.size()) : name;
-  return output.parent_path() /
-         path_from_utf8(stem + "_part" + std::to_string(segment) + std::string(extension));
+  return beside_document(output, "_part" + std::to_string(segment) + ".html");
 }
 
 void create_html_with_qrcodes(const std::filesystem::path& output, const TapeRange& request,

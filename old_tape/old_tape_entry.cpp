@@ -9,16 +9,6 @@
 
 namespace tape::old_tape {
 
-namespace {
-
-GenerationJob job_for(const TapeRange& request, const std::string& file_name, const AppFolders& folders) {
-  const std::filesystem::path output_folder = _output_dir(folders);
-  return GenerationJob{request, output_file_path(output_folder, file_name), output_folder,
-                       folders.code_folder};
-}
-
-}  // namespace
-
 std::pair<double, double> _parse_range(std::string_view start_text, std::string_view end_text,
                                        std::string_view start_label, std::string_view end_label) {
   const double start = parse_metres(start_text);
@@ -60,15 +50,15 @@ void OldTape::generate(const GenerationJob& job, const GenerationOptions& option
 GenerationJob ParentTape::plan(std::string_view start_text, std::string_view end_text,
                                const AppFolders& folders) const {
   const auto [start, end] = _parse_range(start_text, end_text);
-  return job_for(TapeRange{start, end, end}, tape_file_name(start, end), folders);
+  return job_in_output_folder(TapeRange{start, end, end}, tape_file_name(start, end), folders);
 }
 
 GenerationJob SubTape::plan(std::string_view start_text, std::string_view end_text,
                             const AppFolders& folders) const {
   const auto [start, end] = _parse_range(start_text, end_text, SUB_START_LABEL, SUB_END_LABEL);
   check_sub_range(start, end, parent_start_, parent_end_);
-  return job_for(TapeRange{start, end, parent_end_}, sub_file_name(parent_start_, parent_end_, start, end),
-                 folders);
+  return job_in_output_folder(TapeRange{start, end, parent_end_},
+                              sub_file_name(parent_start_, parent_end_, start, end), folders);
 }
 
 }  // namespace tape::old_tape

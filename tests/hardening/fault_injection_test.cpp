@@ -39,15 +39,10 @@ using testing_support::read_text;
 using testing_support::TempFolder;
 using testing_support::write_code_pages;
 
-enum class Kind { old_tape, new_tape };
+using testing_support::Kind;
+using testing_support::tape_kind;
 
 std::string kind_name(Kind kind) { return kind == Kind::old_tape ? "old tape" : "new tape"; }
-
-const TapeKind& tape_kind(Kind kind) {
-  static const old_tape::ParentTape old_tape;
-  static const new_tape::NewTape new_tape;
-  return kind == Kind::old_tape ? static_cast<const TapeKind&>(old_tape) : new_tape;
-}
 
 constexpr char EARLIER[] = "an earlier document";
 

@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "../support/code_folder.h"
+#include "new_tape_entry.h"
+#include "old_tape_entry.h"
 
 namespace tape::testing_support {
 
@@ -95,6 +97,12 @@ std::string folder_listing(const fs::path& folder) {
   std::string listing;
   for (const std::string& name : names) listing += (listing.empty() ? "" : " ") + name;
   return listing;
+}
+
+const TapeKind& tape_kind(Kind kind) {
+  static const old_tape::ParentTape old_tape;
+  static const new_tape::NewTape new_tape;
+  return kind == Kind::old_tape ? static_cast<const TapeKind&>(old_tape) : new_tape;
 }
 
 }  // namespace tape::testing_support

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "../support/page_gate.h"
+#include "tape_kind.h"
 
 namespace tape::testing_support {
 
@@ -51,6 +52,12 @@ class AddressSpaceLimit {
  private:
   rlimit saved_limit_{};
 };
+
+// The two tape kinds, for tests that run the same case on each.
+enum class Kind { old_tape, new_tape };
+
+// The whole-tape kind of each: a parent tape, or a new tape.
+[[nodiscard]] const TapeKind& tape_kind(Kind kind);
 
 // The names in a folder, sorted; hidden temporary files included.
 [[nodiscard]] std::string folder_listing(const std::filesystem::path& folder);

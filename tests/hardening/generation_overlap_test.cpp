@@ -34,7 +34,8 @@ using testing_support::read_text;
 using testing_support::TempFolder;
 using testing_support::write_code_pages;
 
-enum class Kind { old_tape, new_tape };
+using testing_support::Kind;
+using testing_support::tape_kind;
 
 struct Job {
   Kind kind;
@@ -44,10 +45,8 @@ struct Job {
 };
 
 void run(const Job& job, const fs::path& code_folder, const fs::path& out, std::stop_token stop = {}) {
-  static const old_tape::ParentTape old_tape;
-  static const new_tape::NewTape new_tape;
-  const TapeKind& kind = job.kind == Kind::old_tape ? static_cast<const TapeKind&>(old_tape) : new_tape;
-  kind.generate(GenerationJob{job.request, out / job.file_name, out, code_folder}, {}, std::move(stop));
+  tape_kind(job.kind).generate(GenerationJob{job.request, out / job.file_name, out, code_folder}, {},
+                               std::move(stop));
 }
 
 class OverlapTest : public testing::Test {
