@@ -5,7 +5,8 @@ namespace tape {
 GenerationJob job_in_output_folder(const TapeRange& request, std::string_view file_name,
                                    const AppFolders& folders) {
   const std::filesystem::path output_folder = _output_dir(folders);
-  return GenerationJob{request, output_file_path(output_folder, file_name), output_folder, folders.code_folder};
+  return GenerationJob{request, output_file_path(output_folder, file_name), output_folder,
+                       folders.code_folder};
 }
 
 }  // namespace tape
