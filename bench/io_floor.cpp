@@ -114,11 +114,12 @@ void old_floor(double start, double end, const fs::path& codes, const fs::path& 
 // document.
 void new_floor(double start, double end, const fs::path& codes, const fs::path& out,
                const std::vector<std::uint64_t>& sizes, Totals& totals) {
-  const tape::CodeRows rows = tape::build_code_rows(tape::NEW_TAPE_BOOK_SIZE);
+  const tape::CodeRows rows = tape::build_code_rows(tape::new_tape::NEW_TAPE_BOOK_SIZE);
   const std::int64_t first = tape::column_index(start);
-  const std::int64_t last = std::min(tape::column_index(end), tape::row_length(tape::NEW_TAPE_BOOK_SIZE));
-  std::vector<std::string> page_of(tape::NEW_TAPE_BOOK_SIZE + 1);
-  for (std::int32_t code = 1; code <= tape::NEW_TAPE_BOOK_SIZE; ++code) {
+  const std::int64_t last =
+      std::min(tape::column_index(end), tape::row_length(tape::new_tape::NEW_TAPE_BOOK_SIZE));
+  std::vector<std::string> page_of(tape::new_tape::NEW_TAPE_BOOK_SIZE + 1);
+  for (std::int32_t code = 1; code <= tape::new_tape::NEW_TAPE_BOOK_SIZE; ++code) {
     page_of[code] = tape::code_page_path(codes, code).string();
   }
   const std::vector<tape::new_tape::Segment> segments = tape::new_tape::split_segments(first, last);

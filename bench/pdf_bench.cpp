@@ -18,6 +18,7 @@
 #endif
 
 #include "code_pipeline.h"
+#include "new_tape_generation.h"
 #include "paper.h"
 #include "print_font.h"
 #include "print_layout.h"
@@ -35,9 +36,9 @@ const std::unordered_map<std::int32_t, std::shared_ptr<const std::string>>& draw
   static const auto all = [] {
     std::unordered_map<std::int32_t, std::shared_ptr<const std::string>> map;
     const fs::path folder = fs::path(TAPE_BIN_DIR) / "code_ims";
-    if (!fs::exists(tape::code_page_path(folder, tape::NEW_TAPE_BOOK_SIZE))) return map;
+    if (!fs::exists(tape::code_page_path(folder, tape::new_tape::NEW_TAPE_BOOK_SIZE))) return map;
     (void)tape::print::print_font_face();  // the font's lookup is once per process, not per PDF
-    for (std::int32_t code = 1; code <= tape::NEW_TAPE_BOOK_SIZE; ++code) {
+    for (std::int32_t code = 1; code <= tape::new_tape::NEW_TAPE_BOOK_SIZE; ++code) {
       map.emplace(code, std::make_shared<const std::string>(tape::process_code_checked(folder, code)));
     }
     return map;
@@ -61,15 +62,15 @@ void BM_TapePdf100m(benchmark::State& state, const char* paper_text, bool cold) 
     state.SkipWithError("no code pages in " TAPE_BIN_DIR "/code_ims: build the code_pages target");
     return;
   }
-  const tape::DocumentLayout layout{COLUMNS, 0, 1, tape::TickRule::new_tape};
-  const tape::CodeRows columns = tape::code_rows_slice(tape::NEW_TAPE_BOOK_SIZE, 0, COLUMNS);
+  const tape::DocumentLayout layout = tape::new_tape::segment_layout(COLUMNS, 0, 1);
+  const tape::CodeRows columns = tape::code_rows_slice(tape::new_tape::NEW_TAPE_BOOK_SIZE, 0, COLUMNS);
   const tape::print::Paper paper = tape::print::parse_paper(paper_text);
-  const tape::print::DrawingSource source = [](std::int32_t code) { return drawings().at(code); };
+  const tape::DrawingSource source = [](std::int32_t code) { return drawings().at(code); };
   const fs::path out =
       fs::temp_directory_path() /
       ("pdf_bench_" + std::to_string(std::hash<std::thread::id>()(std::this_thread::get_id())) + "_" +
        paper.name + ".pdf");
-  const auto write = [&] { tape::print::write_tape_pdf(out, layout, columns, source, paper); };
+  const auto write = [&] { tape::print::write_tape_pdf({out, layout, columns, source, paper}); };
   if (!cold) write();  // this thread's recordings
   for (auto _ : state) {
     if (cold) {
@@ -103,7 +104,7 @@ BENCHMARK_CAPTURE(BM_TapePdf100m, roll_60x5080, "roll:60x5080", false)
 
 // The layout alone, every page of the document: what the writer spends before drawing anything.
 void BM_PrintLayout100m(benchmark::State& state) {
-  const tape::print::PrintPlan plan({COLUMNS, 0, 1, tape::TickRule::new_tape},
+  const tape::print::PrintPlan plan(tape::new_tape::segment_layout(COLUMNS, 0, 1),
                                     tape::print::parse_paper("a4"));
   for (auto _ : state) {
     for (std::int64_t page = 0; page < plan.page_count(); ++page) benchmark::DoNotOptimize(plan.page(page));

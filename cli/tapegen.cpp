@@ -12,6 +12,7 @@
 #include "new_tape_entry.h"
 #include "old_tape_entry.h"
 #include "paper.h"
+#include "print_file.h"
 
 namespace tape::cli {
 
@@ -143,7 +144,7 @@ int run_tapegen(const std::vector<std::string>& args, const std::filesystem::pat
   }
   GenerationOptions options;
   try {
-    if (line.paper) options.print_paper = print::parse_paper(*line.paper);
+    if (line.paper) options.print_files = print::print_files_on(print::parse_paper(*line.paper));
   } catch (...) {
     return report(err, shown_failure(FailureScene::print_paper, std::current_exception()));
   }

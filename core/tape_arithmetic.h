@@ -9,10 +9,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "tape_geometry.h"
+
 namespace tape {
 
 inline constexpr int m2cm = 100;
-inline constexpr int COLUMN_CM = 2;
 
 // Largest column index the arithmetic accepts. Far beyond any tape, and small enough that twice it, and the
 // code book sizing built on it, stay inside 64-bit integers.
@@ -35,9 +36,6 @@ struct CodeRows {
 
 // The two whole rows of a code book. REQUIRES: 2 <= code_count <= 65536 (larger books do not fit in memory).
 [[nodiscard]] CodeRows build_code_rows(std::int32_t code_count);
-
-// Size of the one code book every new tape is cut from.
-inline constexpr std::int32_t NEW_TAPE_BOOK_SIZE = 700;
 
 // Smallest code book n >= 2 whose rows hold the column of `book_end` (in metres): 20 m -> 46, 4800 m -> 694.
 // Throws GeneralFailure when book_end has no column (not finite, or beyond the arithmetic's range).

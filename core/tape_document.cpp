@@ -1,5 +1,6 @@
 #include "tape_document.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "number_text.h"
 #include "progress_log.h"
 #include "tape_arithmetic.h"
+#include "tape_geometry.h"
 
 namespace tape {
 
@@ -92,14 +94,24 @@ constexpr std::string_view TICK_MARK_END = "px;\"></div>\n";
 constexpr std::string_view TICK_LABEL_BEGIN = "<div class=\"scale-value\" style=\"left: ";
 constexpr std::string_view TICK_LABEL_MIDDLE = "px;\">";
 constexpr std::string_view TICK_LABEL_END = "</div>\n";
-constexpr double LABEL_SHIFT_PX = 3.0;
 
-// Index of the last tick of the old-tape rule: the floor of the exact quotient of width by the tick interval.
-// A plain division rounds up to a whole number for some widths (2500 columns) where the exact quotient lies
-// just below it; subtracting the remainder first keeps the floor.
-std::int64_t old_tape_last_tick(double width) {
-  return static_cast<std::int64_t>(std::nearbyint((width - std::fmod(width, TICK_INTERVAL)) / TICK_INTERVAL));
-}
+// The page states the tape's sizes in its own text; they must be the geometry's.
+using geometry_detail::number_after;
+static_assert(number_after(HEAD_BEFORE_WIDTH, "border-top: ") == BORDER_TOP_PX);
+static_assert(number_after(HEAD_BEFORE_WIDTH, "border-right: ") == BORDER_RIGHT_PX);
+static_assert(number_after(HEAD_BEFORE_WIDTH, "border-left: ") == BORDER_LEFT_PX);
+static_assert(number_after(HEAD_BEFORE_WIDTH, "border-bottom: ") == BORDER_BOTTOM_PX);
+static_assert(geometry_detail::agrees(number_after(HEAD_BEFORE_LENGTH, "height: "), FRAME_INNER_HEIGHT_PX));
+static_assert(geometry_detail::agrees(number_after(HEAD_BEFORE_DRAWINGS, ", "), CELL_PX));
+static_assert(geometry_detail::agrees(number_after(HEAD_BEFORE_DRAWINGS, "repeat(2, "), CELL_PX));
+static_assert(geometry_detail::agrees(number_after(HEAD_BEFORE_DRAWINGS, "grid-gap: "), GAP_PX));
+static_assert(geometry_detail::agrees(number_after(HEAD_BEFORE_DRAWINGS, "px "), GAP_PX));
+static_assert(geometry_detail::agrees(number_after(HEAD_BEFORE_DRAWINGS, "left: "), GRID_LEFT_PX));
+static_assert(geometry_detail::agrees(number_after(HEAD_BEFORE_DRAWINGS, "top: "), GRID_TOP_PX));
+static_assert(number_after(HEAD_BEFORE_DRAWINGS, "width: ") == TICK_WIDTH_PX);
+static_assert(number_after(HEAD_BEFORE_DRAWINGS, "height: ") == TICK_HEIGHT_PX);
+static_assert(number_after(HEAD_BEFORE_DRAWINGS, "bottom: -") == -LABEL_BOTTOM_PX);
+static_assert(number_after(HEAD_BEFORE_DRAWINGS, "font-size: ") == LABEL_FONT_PX);
 
 class FileSink final : public DocumentSink {
  public:
@@ -112,16 +124,11 @@ class FileSink final : public DocumentSink {
 };
 
 // Streams the tick text in chunks so that a long tape never holds it whole.
-void write_ticks(AtomicFile& file, const DocumentLayout& layout, double width) {
-  const std::int64_t last =
-      layout.rule == TickRule::old_tape ? old_tape_last_tick(width) : NEW_TAPE_LAST_TICK;
+void write_ticks(AtomicFile& file, const DocumentLayout& layout) {
   std::string chunk;
   chunk.reserve(1 << 16);
-  for (std::int64_t i = 0; i <= last; ++i) {
-    const double position = static_cast<double>(i) * TICK_INTERVAL;
-    // Under the old-tape rule no candidate ever lies beyond the frame; the check matters for the new-tape
-    // rule.
-    if (layout.rule == TickRule::new_tape && position > width) break;
+  for (std::int64_t i = 0; i <= layout.last_tick; ++i) {
+    const double position = static_cast<double>(i) * TICK_INTERVAL_PX;
     chunk += TICK_MARK_BEGIN;
     append_shortest_text(chunk, position);
     chunk += TICK_MARK_END;
@@ -142,25 +149,30 @@ void write_ticks(AtomicFile& file, const DocumentLayout& layout, double width) {
 
 double frame_width(std::int64_t length) {
   const double columns = static_cast<double>(length);
-  return columns * CELL_SIZE + (columns - 1) * CELL_GAP + CELL_GAP;
+  return columns * CELL_PX + (columns - 1) * GAP_PX + GAP_PX;
 }
 
-std::int64_t tick_count(std::int64_t length, TickRule rule) {
+std::int64_t last_tick_by_quotient(std::int64_t length) {
+  // Subtracting the remainder first leaves a multiple of the interval, whose quotient rounds to its floor.
   const double width = frame_width(length);
-  if (rule == TickRule::old_tape) return old_tape_last_tick(width) + 1;
-  std::int64_t count = 0;
-  while (count <= NEW_TAPE_LAST_TICK && static_cast<double>(count) * TICK_INTERVAL <= width) ++count;
-  return count;
+  return static_cast<std::int64_t>(
+      std::nearbyint((width - std::fmod(width, TICK_INTERVAL_PX)) / TICK_INTERVAL_PX));
+}
+
+std::int64_t last_tick_by_position(std::int64_t length, std::int64_t last_candidate) {
+  const double width = frame_width(length);
+  // The quotient's floor, or the tick after it when its position rounds onto the right edge.
+  std::int64_t last = std::min(last_tick_by_quotient(length), last_candidate);
+  if (last < last_candidate && static_cast<double>(last + 1) * TICK_INTERVAL_PX <= width) ++last;
+  return last;
 }
 
 std::int64_t tick_label(const DocumentLayout& layout, std::int64_t tick) {
-  return label_base(layout.request_start) + SEGMENT_LABEL_OFFSET_CM * (layout.segment - 1) +
-         LABEL_STEP_CM * tick;
+  return layout.first_label_cm + TICK_CM * tick;
 }
 
 void write_tape_document(const std::filesystem::path& out, const DocumentLayout& layout,
                          const std::function<void(DocumentSink&)>& write_drawings) {
-  (void)label_base(layout.request_start);  // refuse a start without a label before creating anything
   const double width = frame_width(layout.length);
   AtomicFile file(out);
   std::string head(HEAD_BEFORE_WIDTH);
@@ -172,16 +184,15 @@ void write_tape_document(const std::filesystem::path& out, const DocumentLayout&
   FileSink sink(file);
   write_drawings(sink);
   file.write(BETWEEN_DRAWINGS_AND_TICKS);
-  write_ticks(file, layout, width);
+  write_ticks(file, layout);
   file.write(TAIL);
   file.commit();
   log_line("html 文件已保存至" + path_text(out));
 }
 
-void save_svg_to_html(std::string_view drawing_markup, const std::filesystem::path& out, std::int64_t length,
-                      double request_start, std::int64_t segment, TickRule rule) {
-  write_tape_document(out, DocumentLayout{length, request_start, segment, rule},
-                      [drawing_markup](DocumentSink& sink) { sink.write(drawing_markup); });
+void save_svg_to_html(std::string_view drawing_markup, const std::filesystem::path& out,
+                      const DocumentLayout& layout) {
+  write_tape_document(out, layout, [drawing_markup](DocumentSink& sink) { sink.write(drawing_markup); });
 }
 
 }  // namespace tape

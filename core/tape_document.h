@@ -10,35 +10,26 @@
 
 namespace tape {
 
-// Layout, in CSS pixels at 37.825059101654844 px per centimetre of tape.
-inline constexpr double CELL_SIZE = 56.73758865248227;      // 1.5 cm
-inline constexpr double CELL_GAP = 18.91252955082742;       // 0.5 cm
-inline constexpr double TICK_INTERVAL = 189.1252955082742;  // 5 cm
-inline constexpr int LABEL_STEP_CM = 5;
-inline constexpr std::int64_t SEGMENT_LABEL_OFFSET_CM = 10000;
-// Last tick candidate of the new-tape rule: 700 x 699 columns of 75.65011820330969 px, over the tick
-// interval.
-inline constexpr std::int64_t NEW_TAPE_LAST_TICK = 195720;
-
-// Old-tape documents tick at i = 0..q, q the exact quotient of the frame width by the tick interval; new-tape
-// documents keep every candidate up to NEW_TAPE_LAST_TICK whose position does not exceed the frame width.
-enum class TickRule { old_tape, new_tape };
-
 struct DocumentLayout {
-  std::int64_t length = 1;   // columns, L >= 1
-  double request_start = 0;  // metres; the first label is its label base
-  std::int64_t segment = 1;  // labels rise by 10000 cm per segment above 1
-  TickRule rule = TickRule::old_tape;
+  std::int64_t length = 1;          // columns, L >= 1
+  std::int64_t first_label_cm = 0;  // the label of tick 0, on the frame's inner left edge
+  std::int64_t last_tick = 0;       // ticks 0..last_tick are drawn, one every 5 cm
 };
 
 // L x cell + (L - 1) x gap + gap, in that order in double precision.
 [[nodiscard]] double frame_width(std::int64_t length);
 
-// How many ticks the document of `length` columns carries under `rule`.
-[[nodiscard]] std::int64_t tick_count(std::int64_t length, TickRule rule);
+// The floor of the exact quotient of the frame width of `length` columns by the tick interval: the last tick
+// that lies inside the frame however the position of the next one rounds. A plain division is not enough: for
+// 2500 columns it rounds up to 1000 while the exact quotient lies just below.
+[[nodiscard]] std::int64_t last_tick_by_quotient(std::int64_t length);
 
-// The number written beside tick i (which stands 5 i cm from the frame's inner left edge), in centimetres:
-// label_base(request_start) + 5 i + 10000 (segment - 1). Throws GeneralFailure as label_base does.
+// The last tick i <= last_candidate whose position, the double product i x interval, does not exceed the
+// frame width of `length` columns: unlike last_tick_by_quotient, it keeps a tick whose position rounds to
+// exactly the right edge (1075 and 2500 columns, among others).
+[[nodiscard]] std::int64_t last_tick_by_position(std::int64_t length, std::int64_t last_candidate);
+
+// The number written beside tick i, in centimetres: first_label_cm + 5 i.
 [[nodiscard]] std::int64_t tick_label(const DocumentLayout& layout, std::int64_t tick);
 
 // Receives the document's text piece by piece, in order; line feeds become the platform's line ending.
@@ -60,7 +51,7 @@ void write_tape_document(const std::filesystem::path& out, const DocumentLayout&
                          const std::function<void(DocumentSink&)>& write_drawings);
 
 // write_tape_document with the whole drawing markup at hand.
-void save_svg_to_html(std::string_view drawing_markup, const std::filesystem::path& out, std::int64_t length,
-                      double request_start, std::int64_t segment, TickRule rule);
+void save_svg_to_html(std::string_view drawing_markup, const std::filesystem::path& out,
+                      const DocumentLayout& layout);
 
 }  // namespace tape

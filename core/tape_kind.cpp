@@ -9,4 +9,9 @@ GenerationJob job_in_output_folder(const TapeRange& request, std::string_view fi
                        folders.code_folder};
 }
 
+void TapeKind::generate(const GenerationJob& job, const GenerationOptions& options,
+                        std::stop_token stop) const {
+  create_html_with_qrcodes([&] { return documents(job); }, options, std::move(stop));
+}
+
 }  // namespace tape

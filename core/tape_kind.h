@@ -1,17 +1,16 @@
 // The one shape both tape kinds offer the windows, tapegen and the tests: entry texts and folders in, a job
-// out; a job in, documents written. What differs between the kinds (code book, tick rule, segments,
-// sub-tapes, entry checks, file names) lives behind it, so a front-end never asks which kind it holds.
+// out; a job in, documents written. What differs between the kinds (entry checks, file names, and the
+// documents with their rows, layouts and drawings) lives behind it, so a front-end never asks which kind it
+// holds.
 #pragma once
 
 #include <filesystem>
-#include <optional>
 #include <stop_token>
 #include <string_view>
 
 #include "app_folders.h"
 #include "failure_text.h"
-#include "job_progress.h"
-#include "paper.h"
+#include "generation.h"
 #include "tape_range.h"
 
 namespace tape {
@@ -30,13 +29,6 @@ struct GenerationJob {
 [[nodiscard]] GenerationJob job_in_output_folder(const TapeRange& request, std::string_view file_name,
                                                  const AppFolders& folders);
 
-// How a job is written, the same for every kind.
-struct GenerationOptions {
-  JobProgress* progress = nullptr;  // told how far the job is, when not null; must outlive the generation
-  std::optional<print::Paper>
-      print_paper;  // with a paper, each document's PDF is written beside it on that paper
-};
-
 // Implementations are immutable and safe to use from several threads at once.
 class TapeKind {
  public:
@@ -51,11 +43,13 @@ class TapeKind {
   [[nodiscard]] virtual GenerationJob plan(std::string_view start_text, std::string_view end_text,
                                            const AppFolders& folders) const = 0;
 
-  // Writes the job's documents as `options` ask, with progress lines and any failure on standard output.
-  // Throws GeneralFailure with the message the user sees, or GenerationStopped once `stop` is requested; an
-  // earlier document of the same name stays intact either way.
-  virtual void generate(const GenerationJob& job, const GenerationOptions& options,
-                        std::stop_token stop) const = 0;
+  // Writes the job's documents as `options` ask, with progress lines and any failure on standard output
+  // (create_html_with_qrcodes). Throws GeneralFailure with the message the user sees, or GenerationStopped
+  // once `stop` is requested; an earlier document of the same name stays intact either way.
+  void generate(const GenerationJob& job, const GenerationOptions& options, std::stop_token stop = {}) const;
+
+  // The job's documents, with their rows and drawings. Throws GeneralFailure when they cannot be planned.
+  [[nodiscard]] virtual GenerationPlan documents(const GenerationJob& job) const = 0;
 };
 
 }  // namespace tape

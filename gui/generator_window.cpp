@@ -11,8 +11,8 @@
 
 #include "file_system.h"
 #include "generation_runner.h"
-#include "paper.h"
 #include "print_choice.h"
+#include "print_file.h"
 #include "tape_kind.h"
 
 namespace tape {
@@ -76,8 +76,8 @@ void GeneratorWindow::on_open_folder() {
 void GeneratorWindow::generate(std::shared_ptr<const TapeKind> kind) {
   GenerationOptions options;
   try {
-    if (const std::optional<std::string> paper = print_choice_->paper_text()) {
-      options.print_paper = print::parse_paper(*paper);
+    if (const std::optional<print::Paper> paper = print_choice_->paper()) {
+      options.print_files = print::print_files_on(*paper);
     }
   } catch (...) {
     show_failure(FailureScene::print_paper, std::current_exception());

@@ -8,7 +8,6 @@
 #include <QString>
 #include <array>
 
-#include "number_text.h"
 #include "widgets.h"
 
 namespace tape {
@@ -83,12 +82,11 @@ PrintChoice::PrintChoice(QWidget* parent) : QWidget(parent) {
   connect(entry_roll_length_, &QDoubleSpinBox::valueChanged, this, &PrintChoice::changed);
 }
 
-std::optional<std::string> PrintChoice::paper_text() const {
+std::optional<print::Paper> PrintChoice::paper() const {
   const std::string paper = combo_print_->currentData().toString().toStdString();
   if (paper.empty()) return std::nullopt;
-  if (combo_print_->currentIndex() != ROLL_INDEX) return paper;
-  return "roll:" + shortest_text(entry_roll_width_->value()) + "x" +
-         shortest_text(entry_roll_length_->value());
+  if (combo_print_->currentIndex() != ROLL_INDEX) return print::parse_paper(paper);
+  return print::roll_paper(entry_roll_width_->value(), entry_roll_length_->value());
 }
 
 void PrintChoice::changed() {

@@ -5,7 +5,8 @@
 
 #include <QWidget>
 #include <optional>
-#include <string>
+
+#include "paper.h"
 
 class QComboBox;
 class QDoubleSpinBox;
@@ -25,9 +26,9 @@ class PrintChoice : public QWidget {
   // Shows the choice remembered from the last run, or none.
   explicit PrintChoice(QWidget* parent);
 
-  // The chosen paper as tapegen's --pdf names it ("a4", "roll:60.0x1000.0"), or nullopt for none. The roll's
-  // sizes are those typed, checked only when the paper is read (print::parse_paper).
-  [[nodiscard]] std::optional<std::string> paper_text() const;
+  // The chosen paper, or nullopt for none. The roll's sizes are those typed, checked here: throws
+  // InvalidInput as print::roll_paper does.
+  [[nodiscard]] std::optional<print::Paper> paper() const;
 
  private:
   // Shows the roll's sizes only while a roll is chosen, and writes the choice to the settings.

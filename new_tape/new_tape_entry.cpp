@@ -39,9 +39,8 @@ GenerationJob NewTape::plan(std::string_view start_text, std::string_view end_te
   return job_in_output_folder(request, tape_file_name(request.start, request.end), folders);
 }
 
-void NewTape::generate(const GenerationJob& job, const GenerationOptions& options,
-                       std::stop_token stop) const {
-  create_html_with_qrcodes(job.output_file, job.request, job.code_folder, options, std::move(stop));
+GenerationPlan NewTape::documents(const GenerationJob& job) const {
+  return tape_documents(job.output_file, job.request, job.code_folder);
 }
 
 }  // namespace tape::new_tape

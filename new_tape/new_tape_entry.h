@@ -26,8 +26,7 @@ class NewTape final : public TapeKind {
   [[nodiscard]] GenerationJob plan(std::string_view start_text, std::string_view end_text,
                                    const AppFolders& folders) const override;
 
-  void generate(const GenerationJob& job, const GenerationOptions& options,
-                std::stop_token stop) const override;
+  [[nodiscard]] GenerationPlan documents(const GenerationJob& job) const override;
 };
 
 }  // namespace tape::new_tape

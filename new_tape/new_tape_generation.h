@@ -5,15 +5,20 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <stop_token>
 #include <vector>
 
-#include "tape_kind.h"
+#include "generation.h"
 #include "tape_range.h"
 
 namespace tape::new_tape {
 
+// Size of the one code book every new tape is cut from.
+inline constexpr std::int32_t NEW_TAPE_BOOK_SIZE = 700;
 inline constexpr std::int64_t SEGMENT_COLUMNS = 5000;
+// Labels rise by this much from one segment's document to the next.
+inline constexpr std::int64_t SEGMENT_LABEL_OFFSET_CM = 10000;
+// Last tick candidate: 700 x 699 columns of 75.65011820330969 px, over the tick interval.
+inline constexpr std::int64_t NEW_TAPE_LAST_TICK = 195720;
 
 // One document's share of a new tape: columns [first_column, end_column) of the 700-code book's rows.
 struct Segment {
@@ -30,17 +35,17 @@ struct Segment {
 // ".html" ("0.0_800.0.html", "0.0_800.0_part2.html").
 [[nodiscard]] std::filesystem::path segment_path(const std::filesystem::path& output, std::int64_t segment);
 
-// Writes the new tape of `request` (its start and end; the code-book end is unused) segment by segment.
-// Progress lines, "码带段" + k + "处理完成" per segment and any failure ("生成码带时发生错误: " + message) go
-// to standard output. Every submitted segment runs to its end and keeps its document; then the first failure
-// in segment order is thrown as GeneralFailure. A request whose ends lie in one column fails with
-// "所选区间没有可生成的码带内容". With a print paper in `options`, each segment's print file follows its
-// document, drawn on a pool of one thread per processor; a print file's failure counts as its segment's.
-// `options.progress` is told of every cell written. When `stop` is requested, segments and print files not
-// yet started are dropped, running segments finish, running print files end at their next page without a
-// file, and GenerationStopped is thrown.
-void create_html_with_qrcodes(const std::filesystem::path& output, const TapeRange& request,
-                              const std::filesystem::path& code_folder, const GenerationOptions& options = {},
-                              std::stop_token stop = {});
+// The layout of segment k's document of `length` columns, for a request that starts at `start` metres:
+// labels from the start's label base plus 10000 cm for each segment before it, ticks at every candidate up to
+// NEW_TAPE_LAST_TICK that lies on the frame. Throws GeneralFailure when the start has no label.
+[[nodiscard]] DocumentLayout segment_layout(std::int64_t length, double start, std::int64_t segment);
+
+// The documents of the new tape of `request` (its start and end; the code-book end is unused), one per
+// segment, for `output` and beside it: written several at once, each cell's drawing made from its code page
+// read afresh (a memo of page bytes spares processing the same page twice), "码带段" + k + "处理完成" written
+// after segment k. None when start and end lie in one column. Throws GeneralFailure when a metre value has no
+// column. Drawing a cell throws GeneralFailure naming a page that is missing, unreadable or broken.
+[[nodiscard]] GenerationPlan tape_documents(const std::filesystem::path& output, const TapeRange& request,
+                                            const std::filesystem::path& code_folder);
 
 }  // namespace tape::new_tape

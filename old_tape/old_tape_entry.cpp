@@ -42,9 +42,8 @@ std::string parent_info_text(double parent_start, double parent_end) {
   return "母码带: " + shortest_text(parent_start) + " ~ " + shortest_text(parent_end) + " m";
 }
 
-void OldTape::generate(const GenerationJob& job, const GenerationOptions& options,
-                       std::stop_token stop) const {
-  create_html_with_qrcodes(job.output_file, job.request, job.code_folder, options, std::move(stop));
+GenerationPlan OldTape::documents(const GenerationJob& job) const {
+  return tape_documents(job.output_file, job.request, job.code_folder);
 }
 
 GenerationJob ParentTape::plan(std::string_view start_text, std::string_view end_text,

@@ -41,8 +41,7 @@ void check_sub_range(double sub_start, double sub_end, double parent_start, doub
 class OldTape : public TapeKind {
  public:
   [[nodiscard]] FailureScene entry_scene() const override { return FailureScene::old_tape_entries; }
-  void generate(const GenerationJob& job, const GenerationOptions& options,
-                std::stop_token stop) const override;
+  [[nodiscard]] GenerationPlan documents(const GenerationJob& job) const override;
 };
 
 // A whole tape from the entries (parent labels); its code book is sized from its end.

@@ -7,11 +7,10 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
-#include <stop_token>
 #include <string>
 #include <unordered_map>
 
-#include "tape_kind.h"
+#include "generation.h"
 #include "tape_range.h"
 
 namespace tape::old_tape {
@@ -43,13 +42,17 @@ class DrawingCache {
 [[nodiscard]] std::shared_ptr<const std::string> get_processed_svg(const std::filesystem::path& code_folder,
                                                                    std::int64_t code);
 
-// Writes the old tape of `request` to `output`. Progress lines and any failure ("生成码带时发生错误: " +
-// message) go to standard output; failures are then thrown on: GeneralFailure with the message the user sees.
-// With a print paper in `options`, the document's print file is written after it; `options.progress` is told
-// of every cell written. When `stop` is requested the generation ends early with GenerationStopped and writes
-// nothing more. On any failure an earlier file at `output` or at its print file's place stays as it was.
-void create_html_with_qrcodes(const std::filesystem::path& output, const TapeRange& request,
-                              const std::filesystem::path& code_folder, const GenerationOptions& options = {},
-                              std::stop_token stop = {});
+// The layout of an old-tape document of `length` columns whose request starts at `start` metres: labels from
+// the start's label base, ticks up to the exact quotient of the frame width by the tick interval. Throws
+// GeneralFailure when the start has no label.
+[[nodiscard]] DocumentLayout document_layout(std::int64_t length, double start);
+
+// The one document of the old tape of `request`, for `output`: its code book sized from request.book_end,
+// its columns cut from the book's rows, every drawing prepared once through the process-wide cache (on a
+// pool, before the document is written). None when the request holds no column. Throws GeneralFailure when a
+// metre value has no column, "终点过长，缺少码文件 imN.html" when the page of the book's size N is missing,
+// and when the request lies outside the book. Preparing throws what get_processed_svg throws.
+[[nodiscard]] GenerationPlan tape_documents(const std::filesystem::path& output, const TapeRange& request,
+                                            const std::filesystem::path& code_folder);
 
 }  // namespace tape::old_tape

@@ -215,9 +215,12 @@ class PageDrawer {
 
 }  // namespace
 
-void write_tape_pdf(const std::filesystem::path& out, const DocumentLayout& layout, const CodeRows& columns,
-                    const DrawingSource& drawing_of, const Paper& paper, const PrintProgress& progress,
-                    std::stop_token stop) {
+void write_tape_pdf(const PdfJob& job) {
+  const std::filesystem::path& out = job.out;
+  const DocumentLayout& layout = job.layout;
+  const CodeRows& columns = job.columns;
+  const Paper& paper = job.paper;
+  const std::stop_token& stop = job.stop;
   const PrintPlan plan(layout, paper);
   const auto length = static_cast<std::size_t>(layout.length);
   if (columns.row1.size() != length || columns.row2.size() != length) {
@@ -232,7 +235,7 @@ void write_tape_pdf(const std::filesystem::path& out, const DocumentLayout& layo
   PdfStream stream{file, nullptr, false};
   DrawingRecordings& recordings = thread_recordings();
   recordings.trim(KEPT_RECORDINGS);
-  PageDrawer drawer(plan, columns, drawing_of, recordings);
+  PageDrawer drawer(plan, columns, job.drawing_of, recordings);
   {
     PdfSurface pdf(stream, paper);
     const std::string title = path_text(out.stem());
@@ -243,7 +246,7 @@ void write_tape_pdf(const std::filesystem::path& out, const DocumentLayout& layo
       drawer.draw(pdf.cr(), plan.page(index));
       cairo_show_page(pdf.cr());
       pdf.check(out);
-      if (progress) progress(index + 1, pages);
+      if (job.progress) job.progress(index + 1, pages);
     }
     pdf.finish(out);
   }

@@ -12,29 +12,36 @@
 #include <stop_token>
 #include <string>
 
+#include "generation.h"
 #include "paper.h"
 #include "tape_arithmetic.h"
 #include "tape_document.h"
 
 namespace tape::print {
 
-// A code's processed drawing: the svg element the tape document places into the code's cells.
-using DrawingSource = std::function<std::shared_ptr<const std::string>(std::int32_t code)>;
-
 // Told after each page is written: pages done so far, and the document's page count.
 using PrintProgress = std::function<void(std::int64_t pages_done, std::int64_t pages_total)>;
 
-// Writes the PDF of the document `layout` whose columns are `columns` (its layout.length columns: row1[c] in
-// the top cell of column c, row2[c] in the bottom one) on `paper` to `out`. `drawing_of` is asked once for
-// each distinct code, when a page first needs it; the drawings are drawn by librsvg (an svg element without
-// xmlns is given one). `progress` may be empty. The stop request is looked at before each page. The file
-// appears at `out` only once it is complete; an earlier file there stays intact on any failure and on a stop.
-// Throws InvalidInput when check_paper refuses the paper; GeneralFailure when the rows do not hold
-// layout.length columns, the print font is missing, librsvg refuses a drawing (naming its code), or the file
-// cannot be created or written (naming the path); GenerationStopped when a stop is requested; and whatever
-// drawing_of or progress throws.
-void write_tape_pdf(const std::filesystem::path& out, const DocumentLayout& layout, const CodeRows& columns,
-                    const DrawingSource& drawing_of, const Paper& paper, const PrintProgress& progress = {},
-                    std::stop_token stop = {});
+// What a PDF is made of: the document `layout` whose columns are `columns` (its layout.length columns:
+// row1[c] in the top cell of column c, row2[c] in the bottom one), drawn on `paper` (checked by check_paper
+// beforehand) into `out`. `drawing_of` is asked once for each distinct code, when a page first needs it; the
+// drawings are drawn by librsvg (an svg element without xmlns is given one). `progress` may be empty. The
+// stop request is looked at before each page.
+struct PdfJob {
+  std::filesystem::path out;
+  const DocumentLayout& layout;
+  const CodeRows& columns;
+  const DrawingSource& drawing_of;
+  const Paper& paper;
+  PrintProgress progress = {};
+  std::stop_token stop = {};
+};
+
+// Writes the PDF of `job`. The file appears at job.out only once it is complete; an earlier file there stays
+// intact on any failure and on a stop. Throws GeneralFailure when the rows do not hold layout.length columns,
+// the print font is missing, librsvg refuses a drawing (naming its code), or the file cannot be created or
+// written (naming the path); GenerationStopped when a stop is requested; and whatever drawing_of or progress
+// throws.
+void write_tape_pdf(const PdfJob& job);
 
 }  // namespace tape::print

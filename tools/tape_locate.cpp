@@ -12,6 +12,7 @@
 
 #include "failures.h"
 #include "metres_parsing.h"
+#include "new_tape_generation.h"
 #include "number_text.h"
 #include "tape_arithmetic.h"
 #include "tape_reading.h"
@@ -100,7 +101,7 @@ std::optional<Options> parse_arguments(int argc, char** argv) {
   Options options;
   options.image = std::filesystem::path(std::u8string(image.begin(), image.end()));
   if (*new_option) {
-    options.book_size = tape::NEW_TAPE_BOOK_SIZE;
+    options.book_size = tape::new_tape::NEW_TAPE_BOOK_SIZE;
   } else if (*book_end_option) {
     options.book_size = book_size_for(book_end);
   } else {

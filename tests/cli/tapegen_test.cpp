@@ -14,6 +14,7 @@
 #include "paper.h"
 #include "print_layout.h"
 #include "tape_document.h"
+#include "tape_layouts.h"
 
 extern char** environ;
 
@@ -129,10 +130,8 @@ TEST_F(TapegenTest, OptionsChooseTheFolders) {
 }
 
 // The pages a print file has, as its layout gives them.
-std::int64_t planned_pages(std::int64_t length, double start, std::int64_t segment, TickRule rule,
-                           const std::string& paper) {
-  return print::PrintPlan(DocumentLayout{length, start, segment, rule}, print::parse_paper(paper))
-      .page_count();
+std::int64_t planned_pages(const DocumentLayout& layout, const std::string& paper) {
+  return print::PrintPlan(layout, print::parse_paper(paper)).page_count();
 }
 
 // The page count pdfinfo reads from a PDF; -1 without pdfinfo.
@@ -154,14 +153,16 @@ TEST_F(TapegenTest, PdfBesideEveryDocumentOnThePaperAsked) {
     std::vector<std::string> documents;  // beside each a PDF of the same name
     std::vector<std::int64_t> pages;
   } cases[] = {
-      {{"old", "0", "2", "--pdf", "a4"}, {"0.0_2.0"}, {planned_pages(100, 0, 1, TickRule::old_tape, "a4")}},
+      {{"old", "0", "2", "--pdf", "a4"},
+       {"0.0_2.0"},
+       {planned_pages(testing_support::old_layout(100, 0), "a4")}},
       {{"sub", "0", "20", "5", "7", "--pdf=roll:60x1000"},
        {"0.0_20.0_sub_5.0_7.0"},
-       {planned_pages(100, 5, 1, TickRule::old_tape, "roll:60x1000")}},
+       {planned_pages(testing_support::old_layout(100, 5), "roll:60x1000")}},
       {{"new", "0", "150", "--pdf", "LETTER"},
        {"0.0_150.0", "0.0_150.0_part2"},
-       {planned_pages(5000, 0, 1, TickRule::new_tape, "letter"),
-        planned_pages(2500, 0, 2, TickRule::new_tape, "letter")}},
+       {planned_pages(testing_support::new_layout(5000, 0, 1), "letter"),
+        planned_pages(testing_support::new_layout(2500, 0, 2), "letter")}},
   };
   write_code_pages(app_.path() / "code_ims", 1, 700);
   for (const auto& c : cases) {

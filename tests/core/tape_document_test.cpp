@@ -12,11 +12,23 @@
 #include <vector>
 
 #include "failures.h"
+#include "tape_geometry.h"
 
 namespace tape {
 namespace {
 
 namespace fs = std::filesystem;
+
+// A last tick candidate far beyond any frame here, so that only the frame's edge limits the ticks.
+constexpr std::int64_t FAR_CANDIDATE = 195720;
+
+DocumentLayout by_quotient(std::int64_t length, std::int64_t first_label = 0) {
+  return {length, first_label, last_tick_by_quotient(length)};
+}
+
+DocumentLayout by_position(std::int64_t length, std::int64_t first_label = 0) {
+  return {length, first_label, last_tick_by_position(length, FAR_CANDIDATE)};
+}
 
 std::string read_text(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -36,10 +48,9 @@ class TapeDocumentTest : public testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  std::string write(std::int64_t length, TickRule rule, double start = 0, std::int64_t segment = 1,
-                    std::string_view markup = "") {
+  std::string write(const DocumentLayout& layout, std::string_view markup = "") {
     const fs::path out = dir_ / "tape.html";
-    save_svg_to_html(markup, out, length, start, segment, rule);
+    save_svg_to_html(markup, out, layout);
     return read_text(out);
   }
 
@@ -85,7 +96,7 @@ TEST_F(TapeDocumentTest, OneColumnPageMatchesTheTemplateByteForByte) {
        "<div class=\"line\" style=\"left: 0.0px;\"></div>\n"
        "<div class=\"scale-value\" style=\"left: 3.0px;\">0</div>\n");
   testing::internal::CaptureStdout();
-  const std::string page = write(1, TickRule::old_tape, 0, 1, markup);
+  const std::string page = write(by_quotient(1), markup);
   const std::string output = testing::internal::GetCapturedStdout();
   EXPECT_EQ(page, expected);
   EXPECT_EQ(page.front(), '\n');
@@ -115,8 +126,8 @@ TEST_F(TapeDocumentTest, TickRulesFollowTheExactQuotientOrTheFrameEdge) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.length);
     testing::internal::CaptureStdout();
-    const std::string old_page = write(c.length, TickRule::old_tape);
-    const std::string new_page = write(c.length, TickRule::new_tape);
+    const std::string old_page = write(by_quotient(c.length));
+    const std::string new_page = write(by_position(c.length));
     testing::internal::GetCapturedStdout();
     EXPECT_NE(old_page.find(std::string("width: ") + c.width + "px; /*"), std::string::npos);
     EXPECT_NE(old_page.find("repeat(" + std::to_string(c.length) + ", 56.73758865248227px)"),
@@ -128,43 +139,44 @@ TEST_F(TapeDocumentTest, TickRulesFollowTheExactQuotientOrTheFrameEdge) {
     EXPECT_EQ(old_ticks.back().mark, c.old_last);
     EXPECT_EQ(new_ticks.back().mark, c.new_last);
     EXPECT_EQ(new_ticks.back().label_left, c.new_last_label_left);
-    EXPECT_EQ(tick_count(c.length, TickRule::old_tape), c.old_ticks);
-    EXPECT_EQ(tick_count(c.length, TickRule::new_tape), c.new_ticks);
+    EXPECT_EQ(last_tick_by_quotient(c.length) + 1, c.old_ticks);
+    EXPECT_EQ(last_tick_by_position(c.length, FAR_CANDIDATE) + 1, c.new_ticks);
   }
 }
 
-TEST(TickCount, RulesDifferOnlyWhereTheNextTickRoundsOntoTheRightEdge) {
+TEST(LastTick, RulesDifferOnlyWhereTheNextTickRoundsOntoTheRightEdge) {
   int differing = 0;
   for (std::int64_t length = 1; length <= 20000; ++length) {
-    const std::int64_t old_count = tick_count(length, TickRule::old_tape);
-    const std::int64_t new_count = tick_count(length, TickRule::new_tape);
-    if (new_count != old_count) {
+    const std::int64_t by_quotient = last_tick_by_quotient(length);
+    const std::int64_t by_position = last_tick_by_position(length, FAR_CANDIDATE);
+    if (by_position != by_quotient) {
       ++differing;
-      EXPECT_EQ(new_count, old_count + 1) << length;
-      EXPECT_EQ(static_cast<double>(old_count) * TICK_INTERVAL, frame_width(length)) << length;
+      EXPECT_EQ(by_position, by_quotient + 1) << length;
+      EXPECT_EQ(static_cast<double>(by_position) * TICK_INTERVAL_PX, frame_width(length)) << length;
     }
   }
   EXPECT_EQ(differing, 249);
 }
 
-TEST_F(TapeDocumentTest, LabelsStartAtTheRequestAndRiseBySegment) {
+TEST(LastTick, PositionRuleStopsAtItsLastCandidate) {
+  EXPECT_EQ(last_tick_by_position(5000, 1999), 1999);
+  EXPECT_EQ(last_tick_by_position(2500, 1000), 1000);  // the tick on the right edge is the last candidate
+  EXPECT_EQ(last_tick_by_position(2500, 999), 999);
+}
+
+TEST_F(TapeDocumentTest, LabelsRiseByFiveCentimetresFromTheFirstLabel) {
   testing::internal::CaptureStdout();
-  const auto from_12_35 = ticks_of(write(10, TickRule::old_tape, 12.35));
-  const auto segment_3 = ticks_of(write(10, TickRule::new_tape, 0, 3));
-  const auto from_0_29 = ticks_of(write(3, TickRule::new_tape, 0.29));
+  const auto ticks = ticks_of(write(by_quotient(10, 1235)));
   testing::internal::GetCapturedStdout();
-  ASSERT_GE(from_12_35.size(), 3u);
-  EXPECT_EQ(from_12_35[0].label, "1235");
-  EXPECT_EQ(from_12_35[1].label, "1240");
-  EXPECT_EQ(from_12_35[2].label, "1245");
-  EXPECT_EQ(segment_3[0].label, "20000");
-  EXPECT_EQ(segment_3[1].label, "20005");
-  EXPECT_EQ(from_0_29[0].label, "28");
+  ASSERT_EQ(ticks.size(), 5u);
+  EXPECT_EQ(ticks[0].label, "1235");
+  EXPECT_EQ(ticks[1].label, "1240");
+  EXPECT_EQ(ticks[4].label, "1255");
 }
 
 TEST_F(TapeDocumentTest, EmptyMarkupStillMakesACompletePage) {
   testing::internal::CaptureStdout();
-  const std::string page = write(4, TickRule::old_tape);
+  const std::string page = write(by_quotient(4));
   testing::internal::GetCapturedStdout();
   EXPECT_NE(page.find("id=\"outerContainer\">\n             \n        </div>"), std::string::npos);
   EXPECT_NE(page.find("</html>\n    "), std::string::npos);
@@ -174,7 +186,7 @@ TEST_F(TapeDocumentTest, MissingFolderFailsNamingThePathAndWritesNothing) {
   const fs::path out = dir_ / "missing" / "tape.html";
   testing::internal::CaptureStdout();
   try {
-    save_svg_to_html("", out, 1, 0, 1, TickRule::old_tape);
+    save_svg_to_html("", out, by_quotient(1));
     ADD_FAILURE() << "no failure";
   } catch (const GeneralFailure& e) {
     EXPECT_NE(std::string(e.what()).find(out.string()), std::string::npos) << e.what();
@@ -187,7 +199,7 @@ TEST_F(TapeDocumentTest, FailureWhileWritingKeepsTheEarlierDocumentAndLeavesNoTe
   const fs::path out = dir_ / "tape.html";
   std::ofstream(out) << "earlier document";
   testing::internal::CaptureStdout();
-  EXPECT_THROW(write_tape_document(out, DocumentLayout{3, 0, 1, TickRule::old_tape},
+  EXPECT_THROW(write_tape_document(out, by_quotient(3),
                                    [](DocumentSink& sink) {
                                      sink.write(std::string(3 << 20, 'x'));  // past the buffer, onto the disk
                                      throw GeneralFailure("码文件损坏");
@@ -198,17 +210,11 @@ TEST_F(TapeDocumentTest, FailureWhileWritingKeepsTheEarlierDocumentAndLeavesNoTe
   EXPECT_EQ(folder_entries(), std::vector<std::string>{"tape.html"});
 }
 
-TEST_F(TapeDocumentTest, StartWithoutALabelFailsBeforeAnythingIsCreated) {
-  EXPECT_THROW(save_svg_to_html("", dir_ / "tape.html", 1, std::nan(""), 1, TickRule::old_tape),
-               GeneralFailure);
-  EXPECT_TRUE(folder_entries().empty());
-}
-
 TEST_F(TapeDocumentTest, DocumentGetsThePermissionsOfAPlainlyCreatedFile) {
   const mode_t mask = ::umask(0);
   ::umask(mask);
   testing::internal::CaptureStdout();
-  write(1, TickRule::old_tape);
+  write(by_quotient(1));
   testing::internal::GetCapturedStdout();
   const auto perms = fs::status(dir_ / "tape.html").permissions();
   EXPECT_EQ(static_cast<mode_t>(perms) & 0777, 0666 & ~mask);
@@ -217,7 +223,7 @@ TEST_F(TapeDocumentTest, DocumentGetsThePermissionsOfAPlainlyCreatedFile) {
 TEST_F(TapeDocumentTest, StreamedDrawingsLandBetweenTheGridAndTheScale) {
   testing::internal::CaptureStdout();
   const fs::path out = dir_ / "streamed.html";
-  write_tape_document(out, DocumentLayout{2, 0, 1, TickRule::new_tape}, [](DocumentSink& sink) {
+  write_tape_document(out, by_position(2), [](DocumentSink& sink) {
     for (const char* piece : {"<svg>1</svg>\n", "<svg>2</svg>\n", "<svg>3</svg>\n", "<svg>4</svg>\n"})
       sink.write(piece);
   });

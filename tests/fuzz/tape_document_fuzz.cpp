@@ -1,11 +1,10 @@
-// Fuzz target: tape documents for arbitrary column counts, starts, segments and tick rules (at most 20000
-// columns, so that a run stays quick). The ticks written follow the rule: as many as tick_count says; under
-// the old-tape rule the last is the floor of the exact quotient of frame width by interval, under the
-// new-tape rule none lies beyond the frame; each at i times the interval with its label. A start without a
-// label writes nothing, and the earlier document stays as it was.
+// Fuzz target: tape documents for arbitrary column counts, first labels and last ticks by either rule (at
+// most 20000 columns, so that a run stays quick). The ticks written are those the layout asks for: by the
+// exact quotient, the last is the floor of frame width over interval; by position, none lies beyond the frame
+// and every candidate inside it is written; each at i times the interval with its label.
 //
-// Input: 1 byte of choices (tick rule, start kind, column range), 4 bytes column count, 1 byte segment,
-// 8 bytes start, then the drawing markup (any bytes, passed through as they are).
+// Input: 1 byte of choices (tick rule, label range, column range), 4 bytes column count, 4 bytes last
+// candidate, 8 bytes first label, then the drawing markup (any bytes, passed through as they are).
 
 #include <unistd.h>
 
@@ -95,12 +94,19 @@ std::string_view take_until(std::string_view& text, std::string_view end) {
 // The last tick index q of the old-tape rule, checked in exact arithmetic: q x interval <= width < (q + 1) x
 // interval. fma rounds the exact difference once, which keeps its sign.
 bool is_exact_floor(std::int64_t q, double width) {
-  const double interval = tape::TICK_INTERVAL;
+  const double interval = tape::TICK_INTERVAL_PX;
   return std::fma(-static_cast<double>(q), interval, width) >= 0 &&
          std::fma(-static_cast<double>(q + 1), interval, width) < 0;
 }
 
-void check_document(const std::string& page, std::string_view markup, const tape::DocumentLayout& layout) {
+// How the layout's last tick was chosen.
+struct TickChoice {
+  bool by_position = false;
+  std::int64_t last_candidate = 0;
+};
+
+void check_document(const std::string& page, std::string_view markup, const tape::DocumentLayout& layout,
+                    const TickChoice& choice) {
   const double width = tape::frame_width(layout.length);
   const std::string width_line = "width: " + tape::shortest_text(width) + "px;";
   check(page.find(width_line) != std::string::npos, "the frame has its width", width_line);
@@ -119,7 +125,7 @@ void check_document(const std::string& page, std::string_view markup, const tape
   check(rest.ends_with(tail), "the page ends with its tail");
   rest.remove_suffix(tail.size());
 
-  const std::int64_t base = tape::label_base(layout.request_start) + 10000 * (layout.segment - 1);
+  const std::int64_t base = layout.first_label_cm;
   std::int64_t count = 0;
   double last_position = 0;
   while (!rest.empty()) {
@@ -135,23 +141,24 @@ void check_document(const std::string& page, std::string_view markup, const tape
     check(parsed.ec == std::errc() && parsed.ptr == label_text.data() + label_text.size(),
           "a label is a number", label_text);
 
-    check(same_bits(position, static_cast<double>(count) * tape::TICK_INTERVAL),
+    check(same_bits(position, static_cast<double>(count) * tape::TICK_INTERVAL_PX),
           "tick i stands at i x interval");
     check(same_bits(label_left, position + 3.0), "a label stands 3 px right of its mark");
-    check(label == base + 5 * count, "labels count 5 cm per tick from the start's label base", label_text);
+    check(label == base + 5 * count, "labels count 5 cm per tick from the first label", label_text);
     last_position = position;
     ++count;
   }
 
-  check(count == tape::tick_count(layout.length, layout.rule), "the document has tick_count ticks");
-  if (layout.rule == tape::TickRule::old_tape) {
-    check(is_exact_floor(count - 1, width), "old-tape ticks end at the exact floor of width / interval");
+  check(count == layout.last_tick + 1, "the document has the layout's ticks");
+  if (!choice.by_position) {
+    check(is_exact_floor(count - 1, width), "ticks by quotient end at the exact floor of width / interval");
   } else {
-    check(last_position <= width, "no new-tape tick lies beyond the frame");
-    check(count == tape::NEW_TAPE_LAST_TICK + 1 || static_cast<double>(count) * tape::TICK_INTERVAL > width,
-          "every new-tape candidate inside the frame is written");
-    check(is_exact_floor(count - 1, width) || is_exact_floor(count - 2, width),
-          "the new-tape rule adds at most the tick on the right edge");
+    check(last_position <= width, "no tick by position lies beyond the frame");
+    check(count == choice.last_candidate + 1 || static_cast<double>(count) * tape::TICK_INTERVAL_PX > width,
+          "every candidate inside the frame is written");
+    check(count == choice.last_candidate + 1 || is_exact_floor(count - 1, width) ||
+              is_exact_floor(count - 2, width),
+          "the position rule adds at most the tick on the right edge");
   }
 }
 
@@ -163,31 +170,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint64_t kind = input.take(1);
   const auto columns = static_cast<std::int64_t>(input.take(4));
   layout.length = 1 + columns % ((kind & 4) ? MAX_COLUMNS : MAX_SHORT_COLUMNS);
-  layout.rule = (kind & 1) ? tape::TickRule::new_tape : tape::TickRule::old_tape;
-  layout.segment = 1 + static_cast<std::int64_t>(input.take(1) % 48);
-  const std::uint64_t start_bits = input.take(8);
-  if (kind & 2) {
-    std::memcpy(&layout.request_start, &start_bits, sizeof layout.request_start);  // any double at all
-  } else {
-    layout.request_start = static_cast<double>(start_bits % 480001) / 100;  // whole centimetres up to 4800 m
-  }
+  TickChoice choice;
+  choice.by_position = (kind & 1) != 0;
+  choice.last_candidate = static_cast<std::int64_t>(input.take(4) % 300000);
+  layout.last_tick = choice.by_position ? tape::last_tick_by_position(layout.length, choice.last_candidate)
+                                        : tape::last_tick_by_quotient(layout.length);
+  const auto label_bits = static_cast<std::int64_t>(input.take(8));
+  // Labels as the kinds make them (up to 4800 m and 48 segments), or any a layout could hold.
+  layout.first_label_cm = (kind & 2) ? label_bits % (std::int64_t{1} << 61) : label_bits % 1000000;
   const std::string_view markup = input.rest();
 
   const fs::path out = scratch_folder() / "tape.html";
-  static std::string earlier;  // the document the previous input left, if any
-  try {
-    tape::write_tape_document(out, layout, [&](tape::DocumentSink& sink) { sink.write(markup); });
-  } catch (const tape::GeneralFailure& e) {
-    const bool has_label =
-        std::isfinite(layout.request_start) && std::fabs(layout.request_start * 100) <= 0x1p61;
-    check(!has_label, "only a start without a label is refused", e.what());
-    check(std::string_view(e.what()).starts_with("码带位置"), "the refusal names the position", e.what());
-    check(read_all(out) == earlier, "a refused document leaves the earlier one as it was");
-    check(std::distance(fs::directory_iterator(scratch_folder()), fs::directory_iterator()) <= 1,
-          "nothing but the document is left in the folder");
-    return 0;
-  }
-  earlier = read_all(out);
-  check_document(earlier, markup, layout);
+  tape::write_tape_document(out, layout, [&](tape::DocumentSink& sink) { sink.write(markup); });
+  check_document(read_all(out), markup, layout, choice);
   return 0;
 }

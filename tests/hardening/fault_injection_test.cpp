@@ -63,8 +63,8 @@ class FaultTest : public testing::Test {
  protected:
   FaultTest() : app_("fault_app"), pristine_("fault_pristine"), reference_out_("fault_reference") {
     folders_ = AppFolders{app_.path(), app_.path() / "code_ims", app_.path() / "Vantrel"};
-    write_code_pages(folders_.code_folder, 1, NEW_TAPE_BOOK_SIZE);
-    write_code_pages(pristine_.path(), 1, NEW_TAPE_BOOK_SIZE);
+    write_code_pages(folders_.code_folder, 1, new_tape::NEW_TAPE_BOOK_SIZE);
+    write_code_pages(pristine_.path(), 1, new_tape::NEW_TAPE_BOOK_SIZE);
   }
 
   GenerationJob plan(Kind kind, std::string_view start, std::string_view end) {
@@ -178,7 +178,7 @@ TEST_F(FaultTest, OutputFolderBrokenAfterTheChecks) {
 // While a new-tape segment is being written (its pages are read into the open document), the folder goes away
 // or turns read-only: the finished document cannot take its place.
 TEST_F(FaultTest, OutputFolderBrokenWhileTheDocumentIsWritten) {
-  const std::int64_t first_code = code_rows_slice(NEW_TAPE_BOOK_SIZE, 0, 1).row1[0];
+  const std::int64_t first_code = code_rows_slice(new_tape::NEW_TAPE_BOOK_SIZE, 0, 1).row1[0];
   for (const FolderFault& fault : {FOLDER_FAULTS[0], FOLDER_FAULTS[2]}) {
     SCOPED_TRACE(std::string("output folder ") + fault.name);
     const GenerationJob job = plan(Kind::new_tape, "0", "1");
@@ -227,7 +227,8 @@ const PageFault PAGE_FAULTS[] = {
 // the bottom row only later.
 TEST_F(FaultTest, CodePageBrokenDuringTheGeneration) {
   for (const Kind kind : {Kind::old_tape, Kind::new_tape}) {
-    const std::int64_t book = kind == Kind::old_tape ? codebook_size_for_end(1) : NEW_TAPE_BOOK_SIZE;
+    const std::int64_t book =
+        kind == Kind::old_tape ? codebook_size_for_end(1) : new_tape::NEW_TAPE_BOOK_SIZE;
     const std::vector<std::int32_t> order = reading_order(book, column_index(1));
     const std::size_t held =
         kind == Kind::old_tape ? pool_workers(std::thread::hardware_concurrency(), 1) : std::size_t{1};

@@ -53,8 +53,8 @@ class OverlapTest : public testing::Test {
  protected:
   OverlapTest()
       : codes_("overlap_codes"), pristine_("overlap_pristine"), out_("overlap_out"), ref_("overlap_ref") {
-    write_code_pages(codes_.path(), 1, NEW_TAPE_BOOK_SIZE);
-    write_code_pages(pristine_.path(), 1, NEW_TAPE_BOOK_SIZE);
+    write_code_pages(codes_.path(), 1, new_tape::NEW_TAPE_BOOK_SIZE);
+    write_code_pages(pristine_.path(), 1, new_tape::NEW_TAPE_BOOK_SIZE);
   }
   ~OverlapTest() override { testing::internal::GetCapturedStdout(); }
 
@@ -200,10 +200,11 @@ TEST_F(OverlapTest, ClosedWindowStopsAnOldTapeGenerationBeforeItWrites) {
 }
 
 // Closing the window while a new tape of five segments is written: segments not yet started are dropped, the
-// one held at its first page finishes and keeps its whole document, and no document is left half written.
-TEST_F(OverlapTest, ClosedWindowLetsRunningNewTapeSegmentsFinish) {
+// one held at its first page stops at its next look at the stop and leaves no document, and no document is
+// left half written.
+TEST_F(OverlapTest, ClosedWindowStopsRunningNewTapeSegmentsWithoutHalfDocuments) {
   const Job job{Kind::new_tape, {0, 500, 500}, "closed.html", 5};
-  const std::int64_t first_code = code_rows_slice(NEW_TAPE_BOOK_SIZE, 0, 1).row1[0];
+  const std::int64_t first_code = code_rows_slice(new_tape::NEW_TAPE_BOOK_SIZE, 0, 1).row1[0];
   PageGate gate(codes_.path() / ("im" + std::to_string(first_code) + ".html"));
   bool was_stopped = false;
   {
@@ -225,7 +226,7 @@ TEST_F(OverlapTest, ClosedWindowLetsRunningNewTapeSegmentsFinish) {
     return reference(
         {Kind::new_tape, {start, start + 100, start + 100}, "segment" + std::to_string(k) + ".html"});
   };
-  EXPECT_EQ(read_text(out_.path() / job.file_name), segment_reference(1));
+  EXPECT_FALSE(fs::exists(out_.path() / job.file_name));
   for (std::int64_t k = 2; k <= job.segments; ++k) {
     const fs::path document = new_tape::segment_path(out_.path() / job.file_name, k);
     if (fs::exists(document)) {

@@ -9,11 +9,20 @@
 
 #include "../support/code_folder.h"
 #include "failures.h"
+#include "new_tape_entry.h"
 #include "paper.h"
+#include "print_file.h"
 #include "tape_arithmetic.h"
 
 namespace tape::new_tape {
 namespace {
+
+// The kind's generation of `request` into `output`, as a window or tapegen starts it.
+void generate_tape(const std::filesystem::path& output, const TapeRange& request,
+                   const std::filesystem::path& codes, const GenerationOptions& options = {},
+                   std::stop_token stop = {}) {
+  NewTape().generate(GenerationJob{request, output, output.parent_path(), codes}, options, std::move(stop));
+}
 
 namespace fs = std::filesystem;
 using testing_support::document_codes;
@@ -39,8 +48,8 @@ class NewTapeGenerationTest : public testing::Test {
     testing::internal::CaptureStdout();
     std::string failure;
     try {
-      create_html_with_qrcodes(out_.path() / name, TapeRange{start, end, end},
-                               code_folder ? *code_folder : codes_->path());
+      generate_tape(out_.path() / name, TapeRange{start, end, end},
+                    code_folder ? *code_folder : codes_->path());
     } catch (const GeneralFailure& e) {
       failure = e.what();
     }
@@ -66,7 +75,7 @@ TEST_F(NewTapeGenerationTest, CountsEveryCellOfEverySegmentAsProgress) {
   GenerationOptions options;
   options.progress = &progress;
   testing::internal::CaptureStdout();
-  create_html_with_qrcodes(out_.path() / "p.html", TapeRange{0.5, 150, 150}, codes_->path(), options);
+  generate_tape(out_.path() / "p.html", TapeRange{0.5, 150, 150}, codes_->path(), options);
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(progress.work(), 2 * 7475);
   EXPECT_EQ(progress.done(), 2 * 7475);
@@ -181,11 +190,11 @@ TEST_F(NewTapeGenerationTest, FailingSegmentIsReportedWhileTheOthersKeepTheirDoc
 TEST_F(NewTapeGenerationTest, PrintFilesFollowTheirSegmentsAndTheirFailureIsReported) {
   fs::create_directories(out_.path() / "p_part2.pdf");  // a folder where segment 2's print file goes
   GenerationOptions options;
-  options.print_paper = print::parse_paper("a3");
+  options.print_files = print::print_files_on(print::parse_paper("a3"));
   testing::internal::CaptureStdout();
   std::string failure;
   try {
-    create_html_with_qrcodes(out_.path() / "p.html", TapeRange{0, 250, 250}, codes_->path(), options);
+    generate_tape(out_.path() / "p.html", TapeRange{0, 250, 250}, codes_->path(), options);
   } catch (const GeneralFailure& e) {
     failure = e.what();
   }
@@ -201,9 +210,9 @@ TEST_F(NewTapeGenerationTest, StopDropsSegmentsNotYetStarted) {
   std::stop_source stop;
   stop.request_stop();
   testing::internal::CaptureStdout();
-  EXPECT_THROW(create_html_with_qrcodes(out_.path() / "s.html", TapeRange{0, 4800, 4800}, codes_->path(), {},
-                                        stop.get_token()),
-               GenerationStopped);
+  EXPECT_THROW(
+      generate_tape(out_.path() / "s.html", TapeRange{0, 4800, 4800}, codes_->path(), {}, stop.get_token()),
+      GenerationStopped);
   testing::internal::GetCapturedStdout();
   // Segments that had started before the stop may have finished; at most one per worker.
   EXPECT_LE(documents().size(), 8u);

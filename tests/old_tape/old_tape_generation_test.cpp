@@ -10,10 +10,19 @@
 
 #include "../support/code_folder.h"
 #include "failures.h"
+#include "old_tape_entry.h"
 #include "tape_arithmetic.h"
 
 namespace tape::old_tape {
 namespace {
+
+// The kind's generation of `request` into `output`, as a window or tapegen starts it.
+void generate_tape(const std::filesystem::path& output, const TapeRange& request,
+                   const std::filesystem::path& codes, const GenerationOptions& options = {},
+                   std::stop_token stop = {}) {
+  ParentTape().generate(GenerationJob{request, output, output.parent_path(), codes}, options,
+                        std::move(stop));
+}
 
 namespace fs = std::filesystem;
 using testing_support::document_codes;
@@ -35,7 +44,7 @@ class OldTapeGenerationTest : public testing::Test {
     testing::internal::CaptureStdout();
     std::string failure;
     try {
-      create_html_with_qrcodes(out_.path() / name, request, codes_.path());
+      generate_tape(out_.path() / name, request, codes_.path());
     } catch (const GeneralFailure& e) {
       failure = e.what();
     }
@@ -53,7 +62,7 @@ TEST_F(OldTapeGenerationTest, CountsEveryCellItWritesAsProgress) {
   GenerationOptions options;
   options.progress = &progress;
   testing::internal::CaptureStdout();
-  create_html_with_qrcodes(out_.path() / "p.html", {0.5, 20, 20}, codes_.path(), options);
+  generate_tape(out_.path() / "p.html", {0.5, 20, 20}, codes_.path(), options);
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(progress.work(), 2 * 975);
   EXPECT_EQ(progress.done(), 2 * 975);
@@ -166,8 +175,7 @@ TEST_F(OldTapeGenerationTest, OverlappingGenerationsShareTheCache) {
   for (int i = 0; i < 4; ++i) {
     threads.emplace_back([&, i] {
       try {
-        create_html_with_qrcodes(out_.path() / ("t" + std::to_string(i) + ".html"), {0, 10, 10},
-                                 codes_.path());
+        generate_tape(out_.path() / ("t" + std::to_string(i) + ".html"), {0, 10, 10}, codes_.path());
       } catch (const std::exception& e) {
         failures[i] = e.what();
       }
@@ -186,9 +194,8 @@ TEST_F(OldTapeGenerationTest, StopRequestEndsTheGenerationWithoutADocument) {
   std::stop_source stop;
   stop.request_stop();
   testing::internal::CaptureStdout();
-  EXPECT_THROW(
-      create_html_with_qrcodes(out_.path() / "s.html", {0, 20, 20}, codes_.path(), {}, stop.get_token()),
-      GenerationStopped);
+  EXPECT_THROW(generate_tape(out_.path() / "s.html", {0, 20, 20}, codes_.path(), {}, stop.get_token()),
+               GenerationStopped);
   testing::internal::GetCapturedStdout();
   EXPECT_TRUE(fs::is_empty(out_.path()));
 }

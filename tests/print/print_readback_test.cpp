@@ -19,14 +19,19 @@
 
 #include "code_folder.h"
 #include "code_pipeline.h"
+#include "new_tape_generation.h"
 #include "pdf_tools.h"
 #include "print_geometry.h"
 #include "tape_arithmetic.h"
+#include "tape_layouts.h"
 #include "tape_pdf.h"
 #include "tape_reading.h"
 
 namespace tape::print {
 namespace {
+
+using testing_support::new_layout;
+using testing_support::old_layout;
 
 namespace fs = std::filesystem;
 using namespace print_testing;
@@ -49,21 +54,12 @@ struct ReadbackCase {
 };
 
 const std::vector<ReadbackCase> CASES = {
-    {"old tape 0-2 m",
-     {column_index(2), 0, 1, TickRule::old_tape},
-     static_cast<std::int32_t>(codebook_size_for_end(2)),
-     0,
+    {"old tape 0-2 m", old_layout(column_index(2), 0), static_cast<std::int32_t>(codebook_size_for_end(2)), 0,
      "a4"},
-    {"sub-tape 5-7 m of 0-20 m",
-     {column_index(7) - column_index(5), 5, 1, TickRule::old_tape},
-     static_cast<std::int32_t>(codebook_size_for_end(20)),
-     column_index(5),
-     "roll:60x1000"},
-    {"new tape 4700-4703 m",
-     {column_index(4703) - column_index(4700), 4700, 1, TickRule::new_tape},
-     NEW_TAPE_BOOK_SIZE,
-     column_index(4700),
-     "a3"},
+    {"sub-tape 5-7 m of 0-20 m", old_layout(column_index(7) - column_index(5), 5),
+     static_cast<std::int32_t>(codebook_size_for_end(20)), column_index(5), "roll:60x1000"},
+    {"new tape 4700-4703 m", new_layout(column_index(4703) - column_index(4700), 4700, 1),
+     new_tape::NEW_TAPE_BOOK_SIZE, column_index(4700), "a3"},
 };
 
 // The processed drawings of the build's code pages, as a generation makes them.
@@ -262,7 +258,7 @@ TEST(PrintReadback, EveryColumnOnceInTapeOrderAtTheTapesScaleOnPagesOfThePapersS
     const bool roll = paper.kind == PaperKind::roll;
     const CodeRows columns = code_rows_slice(c.book, c.first_column, c.layout.length);
     const fs::path pdf = folder.path() / "tape.pdf";
-    write_tape_pdf(pdf, c.layout, columns, drawings, paper);
+    write_tape_pdf({pdf, c.layout, columns, drawings, paper});
 
     for (const PageSize& size : page_sizes(pdf)) {
       EXPECT_NEAR(size.width_mm, paper.width_mm, 0.005);

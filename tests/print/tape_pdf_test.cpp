@@ -24,9 +24,13 @@
 #include "print_font.h"
 #include "print_geometry.h"
 #include "print_layout.h"
+#include "tape_layouts.h"
 
 namespace tape::print {
 namespace {
+
+using testing_support::new_layout;
+using testing_support::old_layout;
 
 namespace fs = std::filesystem;
 using namespace print_testing;
@@ -102,17 +106,17 @@ struct PageCase {
 
 TEST_F(TapePdfTest, WritesThePlannedVectorPagesAtThePapersExactSize) {
   const std::vector<PageCase> cases = {
-      {{40, 0, 1, TickRule::old_tape}, "a4"},
-      {{1, 0, 1, TickRule::old_tape}, "a3"},
-      {{100, 12.35, 1, TickRule::old_tape}, "letter"},
-      {{100, 5, 1, TickRule::old_tape}, "roll:60x1000"},
-      {{600, 4700, 1, TickRule::new_tape}, "roll:62.5x5080"},
+      {old_layout(40, 0), "a4"},
+      {old_layout(1, 0), "a3"},
+      {old_layout(100, 12.35), "letter"},
+      {old_layout(100, 5), "roll:60x1000"},
+      {new_layout(600, 4700, 1), "roll:62.5x5080"},
   };
   for (const PageCase& c : cases) {
     SCOPED_TRACE(c.paper + ", " + std::to_string(c.layout.length) + " columns");
     const Paper paper = parse_paper(c.paper);
     const fs::path out = folder_.path() / "tape.pdf";
-    write_tape_pdf(out, c.layout, columns_of(700, 0, c.layout.length), plain_source(), paper);
+    write_tape_pdf({out, c.layout, columns_of(700, 0, c.layout.length), plain_source(), paper});
     const std::vector<PageSize> sizes = page_sizes(out);
     EXPECT_EQ(static_cast<std::int64_t>(sizes.size()), PrintPlan(c.layout, paper).page_count());
     for (const PageSize& size : sizes) {
@@ -132,7 +136,7 @@ TEST_F(TapePdfTest, EachDistinctDrawingIsStoredOnceAndAskedForOnce) {
   const CodeRows columns = columns_of(15, 0, 105);
   CountingSource counting;
   const fs::path out = folder_.path() / "book15.pdf";
-  write_tape_pdf(out, {105, 0, 1, TickRule::old_tape}, columns, counting.source(), parse_paper("a4"));
+  write_tape_pdf({out, old_layout(105, 0), columns, counting.source(), parse_paper("a4")});
   const std::size_t distinct = distinct_codes(columns).size();
   const auto requests = counting.requests();
   EXPECT_EQ(requests.size(), distinct);
@@ -143,14 +147,13 @@ TEST_F(TapePdfTest, EachDistinctDrawingIsStoredOnceAndAskedForOnce) {
   const DrawingSource twins = [](std::int32_t code) {
     return std::make_shared<const std::string>(drawing_for(code == 2 ? 1 : code));
   };
-  write_tape_pdf(out, {105, 0, 1, TickRule::old_tape}, columns, twins, parse_paper("a4"));
+  write_tape_pdf({out, old_layout(105, 0), columns, twins, parse_paper("a4")});
   EXPECT_EQ(count_in_file(out, "/Subtype /Form"), distinct - 1);
 }
 
 TEST_F(TapePdfTest, FontsAreEmbeddedSubsetsWhoseDigitsAreAsWideAsTheLayoutPlacesThem) {
   const fs::path out = folder_.path() / "fonts.pdf";
-  write_tape_pdf(out, {30, 0, 1, TickRule::old_tape}, columns_of(15, 0, 30), plain_source(),
-                 parse_paper("a4"));
+  write_tape_pdf({out, old_layout(30, 0), columns_of(15, 0, 30), plain_source(), parse_paper("a4")});
   const std::vector<FontRow> rows = fonts(out);
   ASSERT_FALSE(rows.empty());
   for (const FontRow& row : rows) {
@@ -191,10 +194,10 @@ TEST_F(TapePdfTest, TheTapeIsDrawnWhereTheLayoutPutsIt) {
   constexpr int DPI = 200;
   for (const std::string name : {"a4", "roll:60x1000"}) {
     SCOPED_TRACE(name);
-    const DocumentLayout layout{60, 0, 1, TickRule::old_tape};
+    const DocumentLayout layout = old_layout(60, 0);
     const Paper paper = parse_paper(name);
     const fs::path out = folder_.path() / "cells.pdf";
-    write_tape_pdf(out, layout, columns_of(15, 0, 60), plain_source(), paper);
+    write_tape_pdf({out, layout, columns_of(15, 0, 60), plain_source(), paper});
     const fs::path pages_folder = folder_.path() / "pages";
     fs::remove_all(pages_folder);
     fs::create_directories(pages_folder);
@@ -273,7 +276,7 @@ TEST_F(TapePdfTest, TheTapeIsDrawnWhereTheLayoutPutsIt) {
 // square whose lower right quarter lies outside the cell, over the gap to the next column and the next row.
 TEST_F(TapePdfTest, DrawingsAreCutAtTheirBox) {
   constexpr int DPI = 200;
-  const DocumentLayout layout{3, 0, 1, TickRule::old_tape};
+  const DocumentLayout layout = old_layout(3, 0);
   const Paper paper = parse_paper("a4");
   const DrawingSource overflowing = [](std::int32_t) {
     return std::make_shared<const std::string>(
@@ -281,7 +284,7 @@ TEST_F(TapePdfTest, DrawingsAreCutAtTheirBox) {
         "\"><rect x=\"28\" y=\"28\" width=\"56\" height=\"56\"/></svg>");
   };
   const fs::path out = folder_.path() / "cut.pdf";
-  write_tape_pdf(out, layout, columns_of(3, 0, 3), overflowing, paper);
+  write_tape_pdf({out, layout, columns_of(3, 0, 3), overflowing, paper});
   const fs::path pages_folder = folder_.path() / "pages";
   fs::create_directories(pages_folder);
   const std::vector<fs::path> pages = rasterise(out, DPI, pages_folder);
@@ -299,10 +302,10 @@ TEST_F(TapePdfTest, DrawingsAreCutAtTheirBox) {
 
 TEST_F(TapePdfTest, TellsProgressAfterEveryPage) {
   std::vector<std::pair<std::int64_t, std::int64_t>> told;
-  write_tape_pdf(folder_.path() / "progress.pdf", {100, 0, 1, TickRule::old_tape}, columns_of(15, 0, 100),
-                 plain_source(), parse_paper("a4"),
-                 [&](std::int64_t done, std::int64_t total) { told.emplace_back(done, total); });
-  const std::int64_t pages = PrintPlan({100, 0, 1, TickRule::old_tape}, parse_paper("a4")).page_count();
+  write_tape_pdf({folder_.path() / "progress.pdf", old_layout(100, 0), columns_of(15, 0, 100), plain_source(),
+                  parse_paper("a4"),
+                  [&](std::int64_t done, std::int64_t total) { told.emplace_back(done, total); }});
+  const std::int64_t pages = PrintPlan(old_layout(100, 0), parse_paper("a4")).page_count();
   ASSERT_EQ(static_cast<std::int64_t>(told.size()), pages);
   for (std::int64_t i = 0; i < pages; ++i) EXPECT_EQ(told[i], std::make_pair(i + 1, pages));
 }
@@ -314,60 +317,54 @@ struct Failure {
 };
 
 TEST_F(TapePdfTest, AnEarlierFileStaysIntactOnEveryFailureAndNothingIsLeftBeside) {
-  const DocumentLayout layout{100, 0, 1, TickRule::old_tape};  // 3 pages on A4
+  const DocumentLayout layout = old_layout(100, 0);  // 3 pages on A4
   const CodeRows columns = columns_of(15, 0, 100);
   const Paper a4 = parse_paper("a4");
   // Code 15 first shows in column 13, on page 2.
   const std::vector<Failure> failures = {
       {"a drawing that cannot be had, on page 2",
        [&](const fs::path& out) {
-         write_tape_pdf(
-             out, layout, columns,
-             [](std::int32_t code) -> std::shared_ptr<const std::string> {
-               if (code == 15) throw GeneralFailure("缺少码文件 im15.html");
-               return std::make_shared<const std::string>(drawing_for(code));
-             },
-             a4);
+         write_tape_pdf({out, layout, columns,
+                         [](std::int32_t code) -> std::shared_ptr<const std::string> {
+                           if (code == 15) throw GeneralFailure("缺少码文件 im15.html");
+                           return std::make_shared<const std::string>(drawing_for(code));
+                         },
+                         a4});
        },
        "缺少码文件 im15.html"},
       {"a drawing librsvg refuses",
        [&](const fs::path& out) {
-         write_tape_pdf(
-             out, layout, columns,
-             [](std::int32_t code) {
-               return std::make_shared<const std::string>(code == 15 ? "<svg><rect></svg>"
-                                                                     : drawing_for(code));
-             },
-             a4);
+         write_tape_pdf({out, layout, columns,
+                         [](std::int32_t code) {
+                           return std::make_shared<const std::string>(code == 15 ? "<svg><rect></svg>"
+                                                                                 : drawing_for(code));
+                         },
+                         a4});
        },
        "无法绘制码 15 的图形: "},
       {"no drawing at all",
        [&](const fs::path& out) {
          write_tape_pdf(
-             out, layout, columns, [](std::int32_t) { return std::shared_ptr<const std::string>(); }, a4);
+             {out, layout, columns, [](std::int32_t) { return std::shared_ptr<const std::string>(); }, a4});
        },
        "码 "},
       {"a stop after the first page",
        [&](const fs::path& out) {
          std::stop_source stop;
-         write_tape_pdf(
-             out, layout, columns, plain_source(), a4,
-             [&](std::int64_t, std::int64_t) { stop.request_stop(); }, stop.get_token());
+         write_tape_pdf({out, layout, columns, plain_source(), a4,
+                         [&](std::int64_t, std::int64_t) { stop.request_stop(); }, stop.get_token()});
        },
        "generation stopped"},
       {"rows shorter than the document",
-       [&](const fs::path& out) { write_tape_pdf(out, layout, columns_of(15, 0, 99), plain_source(), a4); },
-       "码带的列数与码行不符: 100 列"},
-      {"a paper that cannot hold the tape",
        [&](const fs::path& out) {
-         write_tape_pdf(out, layout, columns, plain_source(), Paper{PaperKind::roll, "roll", 40, 1000});
+         write_tape_pdf({out, layout, columns_of(15, 0, 99), plain_source(), a4});
        },
-       "纸卷宽度 40 mm"},
+       "码带的列数与码行不符: 100 列"},
       {"a failing progress callback",
        [&](const fs::path& out) {
-         write_tape_pdf(out, layout, columns, plain_source(), a4, [](std::int64_t done, std::int64_t) {
-           if (done == 2) throw std::runtime_error("window closed");
-         });
+         write_tape_pdf({out, layout, columns, plain_source(), a4, [](std::int64_t done, std::int64_t) {
+                           if (done == 2) throw std::runtime_error("window closed");
+                         }});
        },
        "window closed"},
   };
@@ -390,13 +387,17 @@ TEST_F(TapePdfTest, FailuresBeforeWritingLeaveNoFile) {
   std::stop_source stop;
   stop.request_stop();
   const fs::path out = folder_.path() / "never.pdf";
-  EXPECT_THROW(write_tape_pdf(out, {10, 0, 1, TickRule::old_tape}, columns_of(15, 0, 10), plain_source(),
-                              parse_paper("a4"), {}, stop.get_token()),
+  EXPECT_THROW(write_tape_pdf({out,
+                               old_layout(10, 0),
+                               columns_of(15, 0, 10),
+                               plain_source(),
+                               parse_paper("a4"),
+                               {},
+                               stop.get_token()}),
                GenerationStopped);
   const fs::path missing = folder_.path() / "no such folder" / "tape.pdf";
   try {
-    write_tape_pdf(missing, {10, 0, 1, TickRule::old_tape}, columns_of(15, 0, 10), plain_source(),
-                   parse_paper("a4"));
+    write_tape_pdf({missing, old_layout(10, 0), columns_of(15, 0, 10), plain_source(), parse_paper("a4")});
     ADD_FAILURE() << "no failure";
   } catch (const GeneralFailure& e) {
     EXPECT_NE(std::string(e.what()).find(missing.string()), std::string::npos) << e.what();
@@ -412,10 +413,10 @@ std::string without_date(const fs::path& pdf) {
 
 TEST_F(TapePdfTest, SeveralFilesWrittenAtOnceComeOutAsWrittenAlone) {
   const std::vector<PageCase> jobs = {
-      {{300, 0, 1, TickRule::new_tape}, "a4"},
-      {{300, 4700, 1, TickRule::new_tape}, "roll:60x1000"},
-      {{200, 12.35, 1, TickRule::old_tape}, "letter"},
-      {{250, 0, 2, TickRule::new_tape}, "a3"},
+      {new_layout(300, 0, 1), "a4"},
+      {new_layout(300, 4700, 1), "roll:60x1000"},
+      {old_layout(200, 12.35), "letter"},
+      {new_layout(250, 0, 2), "a3"},
   };
   // The same names in two folders: the title inside the file is the name.
   fs::create_directories(folder_.path() / "alone");
@@ -424,8 +425,8 @@ TEST_F(TapePdfTest, SeveralFilesWrittenAtOnceComeOutAsWrittenAlone) {
     return folder_.path() / kind / ("tape" + std::to_string(i) + ".pdf");
   };
   for (std::size_t i = 0; i < jobs.size(); ++i) {
-    write_tape_pdf(path(i, "alone"), jobs[i].layout, columns_of(700, 0, jobs[i].layout.length),
-                   plain_source(), parse_paper(jobs[i].paper));
+    write_tape_pdf({path(i, "alone"), jobs[i].layout, columns_of(700, 0, jobs[i].layout.length),
+                    plain_source(), parse_paper(jobs[i].paper)});
   }
   for (int round = 0; round < 2; ++round) {
     std::vector<std::thread> threads;
@@ -433,8 +434,8 @@ TEST_F(TapePdfTest, SeveralFilesWrittenAtOnceComeOutAsWrittenAlone) {
     for (std::size_t i = 0; i < jobs.size(); ++i) {
       threads.emplace_back([&, i] {
         try {
-          write_tape_pdf(path(i, "together"), jobs[i].layout, columns_of(700, 0, jobs[i].layout.length),
-                         plain_source(), parse_paper(jobs[i].paper));
+          write_tape_pdf({path(i, "together"), jobs[i].layout, columns_of(700, 0, jobs[i].layout.length),
+                          plain_source(), parse_paper(jobs[i].paper)});
         } catch (...) {
           ++failed;
         }

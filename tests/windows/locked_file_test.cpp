@@ -54,7 +54,7 @@ std::vector<std::string> names_in(const fs::path& folder) {
 }
 
 void write_document(const fs::path& out, std::string_view drawing) {
-  save_svg_to_html(drawing, out, 1, 0.0, 1, TickRule::old_tape);
+  save_svg_to_html(drawing, out, DocumentLayout{1, 0, 0});
 }
 
 class HeldFiles : public testing::Test {

@@ -70,8 +70,8 @@ int generate(const std::vector<std::string>& args) {
     }
   }
   const std::string name = tape::_format_m(start) + "_" + tape::_format_m(end) + ".html";
-  tape::save_svg_to_html(markup, tape::output_file_path(output, name), count, start, 1,
-                         tape::TickRule::old_tape);
+  tape::save_svg_to_html(markup, tape::output_file_path(output, name),
+                         {count, tape::label_base(start), tape::last_tick_by_quotient(count)});
   return 0;
 }
 

@@ -24,6 +24,9 @@ struct Paper {
 // PDF page may be (5080 mm).
 [[nodiscard]] Paper parse_paper(std::string_view text);
 
+// A roll `width_mm` wide fed in pages `length_mm` long, checked as parse_paper checks a roll's text.
+[[nodiscard]] Paper roll_paper(double width_mm, double length_mm);
+
 // The text parse_paper reads back as the same paper: "a4", "roll:60x1000", "roll:62.5x1000".
 [[nodiscard]] std::string paper_text(const Paper& paper);
 

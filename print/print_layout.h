@@ -110,8 +110,7 @@ struct PrintPage {
 
 class PrintPlan {
  public:
-  // Throws InvalidInput when check_paper refuses the paper, GeneralFailure when the layout has no column or
-  // its start has no label.
+  // Throws GeneralFailure when the layout has no column. REQUIRES: check_paper accepts the paper.
   PrintPlan(const DocumentLayout& layout, const Paper& paper);
 
   [[nodiscard]] const DocumentLayout& layout() const { return layout_; }

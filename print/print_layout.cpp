@@ -11,9 +11,9 @@ namespace tape::print {
 
 namespace {
 
-constexpr std::int64_t PITCH_MM = 20;  // COLUMN_PITCH_MM in whole millimetres, for exact cut arithmetic
-constexpr std::int64_t TICK_MM = 50;   // TICK_INTERVAL_MM likewise
-static_assert(PITCH_MM == COLUMN_PITCH_MM && TICK_MM == TICK_INTERVAL_MM);
+// Whole millimetres, for exact cut arithmetic.
+constexpr std::int64_t PITCH_MM = COLUMN_PITCH_WHOLE_MM;
+constexpr std::int64_t TICK_MM = TICK_INTERVAL_WHOLE_MM;
 
 constexpr std::string_view SCALE_CAPTION_SHEET =
     "请用尺测量此线段：应为 100 mm，否则请以 100%（实际大小）重新打印";
@@ -77,9 +77,8 @@ Point Strip::cell_centre(std::int64_t column, int row) const {
 }
 
 PrintPlan::PrintPlan(const DocumentLayout& layout, const Paper& paper) : layout_(layout), paper_(paper) {
-  check_paper(paper_);
   if (layout_.length < 1) throw GeneralFailure("码带没有可打印的列");
-  ticks_ = tick_count(layout_.length, layout_.rule);
+  ticks_ = layout_.last_tick + 1;
   label_origin_cm_ = tick_label(layout_, 0);
 
   room_mm_ = paper_.kind == PaperKind::sheet ? paper_.width_mm - 2 * SHEET_MARGIN_MM

@@ -10,6 +10,7 @@
 #include "failures.h"
 #include "file_system.h"
 #include "number_text.h"
+#include "tape_geometry.h"
 #include "unicode_text.h"
 
 namespace tape {
@@ -35,6 +36,20 @@ constexpr std::array<ScaleEntry, 10> kScaleTable{{
     {400, "56.73758865248227"},
     {420, "56.73758865248227"},
 }};
+
+// Each replacement is the token's size at the tape's scale: a page unit per 40, and no more than a cell.
+constexpr bool scale_table_fits_the_geometry() {
+  for (const ScaleEntry& entry : kScaleTable) {
+    const double units = entry.token < PAGE_UNITS_PER_CELL ? entry.token : PAGE_UNITS_PER_CELL;
+    if (!geometry_detail::agrees(geometry_detail::leading_number(entry.replacement),
+                                 units / 40 * PAGE_UNIT_PX)) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(scale_table_fits_the_geometry());
+static_assert(subtract_value == PAGE_UNIT_PX);
 
 [[nodiscard]] constexpr bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 

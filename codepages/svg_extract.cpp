@@ -16,7 +16,6 @@
 #include <utility>
 #include <vector>
 
-#include "code_pipeline.h"
 #include "failures.h"
 #include "simple_svg_page.h"
 #include "unicode_text.h"

@@ -1,34 +1,28 @@
-// Sizes of a printed tape in millimetres: the tape document's own geometry at its nominal scale
-// (3.7825059101654844 CSS px per mm of tape, so that the document's pixel sizes print as what they mean), and
-// what the print adds around the tape: margins, captions, cut marks and the scale check.
+// Sizes of a printed tape in millimetres: the tape's own geometry (tape_geometry.h) as the document draws it,
+// and what the print adds around the tape: margins, captions, cut marks and the scale check.
 #pragma once
+
+#include "tape_geometry.h"
 
 namespace tape::print {
 
-inline constexpr double PX_PER_MM = 3.7825059101654844;
 inline constexpr double MM_PER_POINT = 25.4 / 72;
 
 // The tape, measured along it from the frame's inner left edge and across it from the frame's inner top edge.
-inline constexpr double CELL_MM = 15;
-inline constexpr double GAP_MM = 5;
-inline constexpr double COLUMN_PITCH_MM = 20;  // strips are cut at multiples of it, in the middle of a gap
-inline constexpr double GRID_LEFT_MM = 2.5;
-inline constexpr double GRID_TOP_MM = 5;
-inline constexpr double BORDER_TOP_MM = 2 / PX_PER_MM;
-inline constexpr double BORDER_RIGHT_MM = 2 / PX_PER_MM;
-inline constexpr double BORDER_LEFT_MM = 6 / PX_PER_MM;
-inline constexpr double BORDER_BOTTOM_MM = 6 / PX_PER_MM;
-inline constexpr double INNER_HEIGHT_MM = 169.4167 / PX_PER_MM;
+inline constexpr double BORDER_TOP_MM = mm_of_px(BORDER_TOP_PX);
+inline constexpr double BORDER_RIGHT_MM = mm_of_px(BORDER_RIGHT_PX);
+inline constexpr double BORDER_LEFT_MM = mm_of_px(BORDER_LEFT_PX);
+inline constexpr double BORDER_BOTTOM_MM = mm_of_px(BORDER_BOTTOM_PX);
+inline constexpr double INNER_HEIGHT_MM = mm_of_px(FRAME_INNER_HEIGHT_PX);
 inline constexpr double TAPE_HEIGHT_MM = BORDER_TOP_MM + INNER_HEIGHT_MM + BORDER_BOTTOM_MM;  // 46.90 mm
-inline constexpr double TICK_INTERVAL_MM = 50;
-inline constexpr double TICK_WIDTH_MM = 2 / PX_PER_MM;    // standing right of its position
-inline constexpr double TICK_HEIGHT_MM = 10 / PX_PER_MM;  // standing on the inner bottom edge
-inline constexpr double LABEL_FONT_MM = 12 / PX_PER_MM;
+inline constexpr double TICK_WIDTH_MM = mm_of_px(TICK_WIDTH_PX);    // standing right of its position
+inline constexpr double TICK_HEIGHT_MM = mm_of_px(TICK_HEIGHT_PX);  // standing on the inner bottom edge
+inline constexpr double LABEL_FONT_MM = mm_of_px(LABEL_FONT_PX);
 // A label starts 3 px right of its tick and is moved right by 45 % of its own width.
-inline constexpr double LABEL_SHIFT_MM = 3 / PX_PER_MM;
+inline constexpr double LABEL_SHIFT_MM = mm_of_px(LABEL_SHIFT_PX);
 inline constexpr double LABEL_WIDTH_SHIFT = 0.45;
 // Where a 12 px label whose box ends 1 px below the inner bottom edge has its baseline in a browser.
-inline constexpr double LABEL_BASELINE_MM = INNER_HEIGHT_MM - 1.8 / PX_PER_MM;
+inline constexpr double LABEL_BASELINE_MM = INNER_HEIGHT_MM - mm_of_px(1.8);
 
 // The one font of printed tapes (Debian fonts-wqy-microhei): digits, Latin and Chinese captions alike. Its
 // digits are 0.551 em wide and its hyphen 0.322 em; the layout places labels with these widths.

@@ -119,7 +119,11 @@ Paper parse_paper(std::string_view text) {
   const std::optional<double> width = parse_millimetres(size.substr(0, cross));
   const std::optional<double> length = parse_millimetres(size.substr(cross + 1));
   if (!width || !length) refuse_roll_text(trimmed(text));
-  Paper paper{PaperKind::roll, "roll", *width, *length};
+  return roll_paper(*width, *length);
+}
+
+Paper roll_paper(double width_mm, double length_mm) {
+  Paper paper{PaperKind::roll, "roll", width_mm, length_mm};
   check_paper(paper);
   return paper;
 }

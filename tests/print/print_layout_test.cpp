@@ -19,9 +19,13 @@
 #include "failures.h"
 #include "print_geometry.h"
 #include "tape_arithmetic.h"
+#include "tape_layouts.h"
 
 namespace tape::print {
 namespace {
+
+using testing_support::new_layout;
+using testing_support::old_layout;
 
 namespace fs = std::filesystem;
 using testing_support::TempFolder;
@@ -35,37 +39,37 @@ struct Case {
 };
 
 std::string describe(const Case& c) {
-  return c.name + " (" + std::to_string(c.layout.length) + " columns from " +
-         std::to_string(c.layout.request_start) + " m, segment " + std::to_string(c.layout.segment) +
-         (c.layout.rule == TickRule::old_tape ? ", old rule" : ", new rule") + ") on " + c.paper;
+  return c.name + " (" + std::to_string(c.layout.length) + " columns, first label " +
+         std::to_string(c.layout.first_label_cm) + " cm, last tick " + std::to_string(c.layout.last_tick) +
+         ") on " + c.paper;
 }
 
 // Lengths around a strip's capacity (13 columns on A4), with and without a tick on the frame's right edge
 // (multiples of 5 columns), a whole 100 m segment, and starts whose labels are not on the column grid.
 const std::vector<Case> CASES = {
-    {"one column", {1, 0, 1, TickRule::old_tape}, "a4"},
-    {"one column", {1, 0, 1, TickRule::new_tape}, "roll:60x1000"},
-    {"a full A4 strip", {13, 0, 1, TickRule::old_tape}, "a4"},
-    {"one more than an A4 strip", {14, 0, 1, TickRule::old_tape}, "a4"},
-    {"a tick on the right edge", {5, 0, 1, TickRule::old_tape}, "a4"},
-    {"a tick on the right edge", {5, 0, 1, TickRule::new_tape}, "letter"},
-    {"three full A4 strips and a tick on the edge", {40, 0, 1, TickRule::old_tape}, "a4"},
-    {"start between columns", {26, 12.35, 1, TickRule::old_tape}, "a4"},
-    {"start between columns", {100, 12.35, 1, TickRule::old_tape}, "roll:60x1000"},
-    {"sub-tape", {100, 5.0, 1, TickRule::old_tape}, "roll:60x1000"},
-    {"old tape 2500 columns", {2500, 0, 1, TickRule::old_tape}, "a3"},
-    {"new tape 100 m", {5000, 0, 1, TickRule::new_tape}, "a4"},
-    {"new tape 100 m", {5000, 0, 1, TickRule::new_tape}, "a3"},
-    {"new tape 100 m", {5000, 0, 1, TickRule::new_tape}, "letter"},
-    {"new tape 100 m", {5000, 0, 1, TickRule::new_tape}, "roll:60x1000"},
-    {"new tape 100 m", {5000, 0, 1, TickRule::new_tape}, "roll:60x5080"},
-    {"new tape third segment", {5000, 0, 3, TickRule::new_tape}, "a4"},
-    {"new tape from 4700 m", {100, 4700, 1, TickRule::new_tape}, "a3"},
-    {"new tape from 4700.5 m", {137, 4700.5, 1, TickRule::new_tape}, "roll:55x166"},
+    {"one column", old_layout(1, 0), "a4"},
+    {"one column", new_layout(1, 0, 1), "roll:60x1000"},
+    {"a full A4 strip", old_layout(13, 0), "a4"},
+    {"one more than an A4 strip", old_layout(14, 0), "a4"},
+    {"a tick on the right edge", old_layout(5, 0), "a4"},
+    {"a tick on the right edge", new_layout(5, 0, 1), "letter"},
+    {"three full A4 strips and a tick on the edge", old_layout(40, 0), "a4"},
+    {"start between columns", old_layout(26, 12.35), "a4"},
+    {"start between columns", old_layout(100, 12.35), "roll:60x1000"},
+    {"sub-tape", old_layout(100, 5.0), "roll:60x1000"},
+    {"old tape 2500 columns", old_layout(2500, 0), "a3"},
+    {"new tape 100 m", new_layout(5000, 0, 1), "a4"},
+    {"new tape 100 m", new_layout(5000, 0, 1), "a3"},
+    {"new tape 100 m", new_layout(5000, 0, 1), "letter"},
+    {"new tape 100 m", new_layout(5000, 0, 1), "roll:60x1000"},
+    {"new tape 100 m", new_layout(5000, 0, 1), "roll:60x5080"},
+    {"new tape third segment", new_layout(5000, 0, 3), "a4"},
+    {"new tape from 4700 m", new_layout(100, 4700, 1), "a3"},
+    {"new tape from 4700.5 m", new_layout(137, 4700.5, 1), "roll:55x166"},
     // Five strips of 43 columns, but the label of the tick on the frame's right edge reaches 16.0013 mm past
     // the end, where the fifth strip leaves 16 mm.
-    {"a label past the end that needs room", {215, 4700, 1, TickRule::new_tape}, "roll:60x1000"},
-    {"old tape 0-48 m", {2400, 0, 1, TickRule::old_tape}, "roll:100x300"},
+    {"a label past the end that needs room", new_layout(215, 4700, 1), "roll:60x1000"},
+    {"old tape 0-48 m", old_layout(2400, 0), "roll:100x300"},
 };
 
 struct HtmlTick {
@@ -247,7 +251,7 @@ TEST(PrintLayout, StripsAreAsLongAsThePaperAllows) {
     SCOPED_TRACE(row.paper);
     // 99997 columns end 40 mm after a tick, whose label stays on the frame, and leave each paper's last strip
     // short of full: it needs no room beyond its border.
-    const PrintPlan plan({99997, 0, 1, TickRule::old_tape}, parse_paper(row.paper));
+    const PrintPlan plan(old_layout(99997, 0), parse_paper(row.paper));
     EXPECT_EQ(plan.strips_per_page(), row.strips_per_page);
     const Strip first = plan.strip(0);
     const Strip second = plan.strip(1);
@@ -296,7 +300,7 @@ TEST(PrintLayout, LabelsCrossingACutArePrintedInPartsThatJoin) {
     for (const Strip& s : strips) {
       for (const LabelPlacement& label : s.labels) shown[label.tick].push_back({&s, &label});
     }
-    const std::int64_t ticks = tick_count(c.layout.length, c.layout.rule);
+    const std::int64_t ticks = c.layout.last_tick + 1;
     ASSERT_EQ(static_cast<std::int64_t>(shown.size()), ticks) << "a label shown nowhere";
     for (const auto& [tick, parts] : shown) {
       SCOPED_TRACE("label of tick " + std::to_string(tick));
@@ -332,8 +336,8 @@ TEST(PrintLayout, LabelsCrossingACutArePrintedInPartsThatJoin) {
 TEST(PrintLayout, ALastStripWithoutRoomForTheEndsLabelGivesItsLastColumnAStripOfItsOwn) {
   // roll:60x1000 holds 43 columns (860 of 876 mm). 215 columns from 4700 m end on a tick whose label 470430
   // runs 16.0013 mm past the frame; five strips of 43 would leave the last one 16 mm.
-  const DocumentLayout layout{215, 4700, 1, TickRule::new_tape};
-  ASSERT_EQ(tick_count(215, TickRule::new_tape), 87);  // the tick at 4300 mm, on the frame's right edge
+  const DocumentLayout layout = new_layout(215, 4700, 1);
+  ASSERT_EQ(layout.last_tick + 1, 87);  // the tick at 4300 mm, on the frame's right edge
   const PrintPlan plan(layout, parse_paper("roll:60x1000"));
   ASSERT_EQ(plan.strip_count(), 6);
   EXPECT_EQ(plan.strip(4).end_column - plan.strip(4).first_column, 42);
@@ -344,7 +348,7 @@ TEST(PrintLayout, ALastStripWithoutRoomForTheEndsLabelGivesItsLastColumnAStripOf
   EXPECT_TRUE(last.labels.back().whole);
   EXPECT_LE(last.at(last.clip_end_mm, 0).y, 1000 - ROLL_EDGE_MM);
   // Without the label past the end (one column less), five strips hold it.
-  EXPECT_EQ(PrintPlan({214, 4700, 1, TickRule::new_tape}, parse_paper("roll:60x1000")).strip_count(), 5);
+  EXPECT_EQ(PrintPlan(new_layout(214, 4700, 1), parse_paper("roll:60x1000")).strip_count(), 5);
 }
 
 TEST(PrintLayout, CaptionsGiveTheStretchInTheLabelsMetresAndTheStripNumber) {
@@ -375,11 +379,11 @@ TEST(PrintLayout, CaptionsGiveTheStretchInTheLabelsMetresAndTheStripNumber) {
 
 TEST(PrintLayout, CaptionsFollowTheLabelsNotTheColumnGrid) {
   // 12.35 m lies in the column that starts at 12.34 m; the document's first label says 1235.
-  const PrintPlan plan({26, 12.35, 1, TickRule::old_tape}, parse_paper("a4"));
+  const PrintPlan plan(old_layout(26, 12.35), parse_paper("a4"));
   EXPECT_EQ(plan.strip(0).caption.text, "12.35 – 12.61 m   1/2");
   EXPECT_EQ(plan.strip(1).caption.text, "12.61 – 12.87 m   2/2");
   // Segment 2 of a new tape counts on from 100 m.
-  EXPECT_EQ(PrintPlan({5000, 0, 2, TickRule::new_tape}, parse_paper("a4")).strip(0).caption.text,
+  EXPECT_EQ(PrintPlan(new_layout(5000, 0, 2), parse_paper("a4")).strip(0).caption.text,
             "100.00 – 100.26 m   1/385");
 }
 
@@ -403,7 +407,7 @@ TEST(PrintLayout, CutMarksStandOnTheCutLinesOutsideTheTape) {
 TEST(PrintLayout, PagesOfAVeryLongTapeAreLaidOutOneAtATime) {
   // A billion columns: only the pages asked for are made, the last as cheaply as the first.
   const std::int64_t length = 1'000'000'000;
-  const PrintPlan plan({length, 0, 1, TickRule::old_tape}, parse_paper("a4"));
+  const PrintPlan plan(old_layout(length, 0), parse_paper("a4"));
   const PrintPage last = plan.page(plan.page_count() - 1);
   const Strip& end = last.strips.back();
   EXPECT_TRUE(end.tape_end);
@@ -411,22 +415,11 @@ TEST(PrintLayout, PagesOfAVeryLongTapeAreLaidOutOneAtATime) {
   EXPECT_EQ(plan.strip(plan.strip_count() - 2).end_column, end.first_column);
   EXPECT_EQ(end.to_cm, 2 * length);
   ASSERT_FALSE(end.ticks.empty());
-  EXPECT_EQ(end.ticks.back().index, tick_count(length, TickRule::old_tape) - 1);
+  EXPECT_EQ(end.ticks.back().index, plan.layout().last_tick);
 }
 
-TEST(PrintLayout, RefusesPapersAndDocumentsItCannotPrint) {
-  EXPECT_THROW(PrintPlan({10, 0, 1, TickRule::old_tape}, Paper{PaperKind::roll, "roll", 50, 1000}),
-               InvalidInput);
-  EXPECT_THROW(PrintPlan({10, 0, 1, TickRule::old_tape}, Paper{PaperKind::roll, "roll", 60, 160}),
-               InvalidInput);
-  EXPECT_THROW(PrintPlan({10, 0, 1, TickRule::old_tape}, Paper{PaperKind::roll, "roll", 60, 6000}),
-               InvalidInput);
-  EXPECT_THROW(PrintPlan({10, 0, 1, TickRule::old_tape}, Paper{PaperKind::sheet, "b5", 250, 176}),
-               InvalidInput);
-  EXPECT_THROW(PrintPlan({0, 0, 1, TickRule::old_tape}, parse_paper("a4")), GeneralFailure);
-  EXPECT_THROW(
-      PrintPlan({10, std::numeric_limits<double>::quiet_NaN(), 1, TickRule::old_tape}, parse_paper("a4")),
-      GeneralFailure);
+TEST(PrintLayout, RefusesADocumentWithoutColumns) {
+  EXPECT_THROW(PrintPlan(DocumentLayout{0, 0, 0}, parse_paper("a4")), GeneralFailure);
 }
 
 TEST(PrintLayout, MetresText) {

@@ -1,0 +1,138 @@
+#include "generation.h"
+
+#include <chrono>
+#include <exception>
+#include <future>
+#include <optional>
+#include <thread>
+
+#include "console.h"
+#include "failures.h"
+#include "number_text.h"
+#include "progress_log.h"
+#include "worker_pool.h"
+
+namespace tape {
+
+namespace {
+
+// Cells written between two looks at the stop request.
+constexpr std::size_t STOP_CHECK_CELLS = 1024;
+
+void throw_if_stopped(const std::stop_token& stop) {
+  if (stop.stop_requested()) throw GenerationStopped();
+}
+
+std::int64_t cells_of(const std::vector<PlannedDocument>& documents) {
+  std::int64_t cells = 0;
+  for (const PlannedDocument& document : documents) cells += 2 * document.layout.length;
+  return cells;
+}
+
+// Writes one document's HTML.
+void process_segment(const PlannedDocument& document, const GenerationPlan& plan, JobProgress* progress,
+                     const std::stop_token& stop) {
+  const std::vector<const std::vector<std::int32_t>*> rows{&document.columns.row1, &document.columns.row2};
+  // Each distinct code's drawing, held until the document is written, so that the file can take the
+  // drawings without copying them.
+  std::vector<std::shared_ptr<const std::string>> kept;
+  if (plan.cell_drawings == CellDrawings::per_code) {
+    for (const std::int32_t code : distinct_codes(document.columns)) {
+      if (static_cast<std::size_t>(code) >= kept.size()) kept.resize(static_cast<std::size_t>(code) + 1);
+      kept[static_cast<std::size_t>(code)] = plan.drawing_of(code);
+    }
+  }
+  write_tape_document(document.path, document.layout, [&](DocumentSink& sink) {
+    CellCounter cells(progress);
+    std::size_t written = 0;
+    for (const auto* row : rows) {
+      for (const std::int32_t code : *row) {
+        if (written++ % STOP_CHECK_CELLS == 0) throw_if_stopped(stop);
+        if (plan.cell_drawings == CellDrawings::per_code) {
+          sink.write_lasting(*kept[static_cast<std::size_t>(code)]);
+        } else {
+          sink.write(*plan.drawing_of(code));
+        }
+        cells.add();
+      }
+    }
+  });
+  if (!document.done_line.empty()) log_line(document.done_line);
+}
+
+void write_documents(const GenerationPlan& plan, const GenerationOptions& options,
+                     const std::stop_token& stop) {
+  const std::vector<PlannedDocument>& documents = plan.documents;
+  const unsigned processors = std::thread::hardware_concurrency();
+  WorkerPool pool(std::max<std::size_t>(1, plan.document_workers));
+  // Print files are drawn on a pool of their own, one thread per processor: drawing them gains nothing from
+  // more threads than processors, and each thread draws every distinct code drawing once for itself.
+  std::optional<WorkerPool> print_pool;
+  if (options.print_files) print_pool.emplace(pool_workers(processors, 1));
+  std::vector<std::future<void>> tasks;
+  // Document k's print task, handed over by its document task before that one ends.
+  std::vector<std::future<void>> print_tasks(documents.size());
+  tasks.reserve(documents.size());
+  for (std::size_t k = 0; k < documents.size(); ++k) {
+    tasks.push_back(pool.submit([&, k] {
+      process_segment(documents[k], plan, options.progress, stop);
+      if (print_pool && !stop.stop_requested()) {
+        print_tasks[k] = print_pool->submit([&, k] {
+          options.print_files->write(documents[k], plan.drawing_of, options.progress, stop);
+        });
+      }
+    }));
+  }
+  const std::stop_callback drop_on_stop(stop, [&pool, &print_pool] {
+    pool.drop_pending();
+    if (print_pool) print_pool->drop_pending();
+  });
+  std::exception_ptr first_failure;
+  const auto wait_for = [&first_failure](std::future<void>& task) {
+    try {
+      task.get();
+    } catch (const std::future_error&) {
+      // dropped after a stop request
+    } catch (const GenerationStopped&) {
+      // reported once, below
+    } catch (...) {
+      if (!first_failure) first_failure = std::current_exception();
+    }
+  };
+  for (std::size_t k = 0; k < documents.size(); ++k) {
+    wait_for(tasks[k]);
+    if (print_tasks[k].valid()) wait_for(print_tasks[k]);
+  }
+  pool.shutdown();
+  if (print_pool) print_pool->shutdown();
+  throw_if_stopped(stop);
+  if (first_failure) std::rethrow_exception(first_failure);
+}
+
+void generate(const std::function<GenerationPlan()>& plan_documents, const GenerationOptions& options,
+              const std::stop_token& stop) {
+  const GenerationPlan plan = plan_documents();
+  if (plan.documents.empty()) throw GeneralFailure("所选区间没有可生成的码带内容");
+  // Every cell once for its document, and once more for the document's print file.
+  if (options.progress) {
+    options.progress->add_work((options.print_files ? 2 : 1) * cells_of(plan.documents));
+  }
+
+  const auto started = std::chrono::steady_clock::now();
+  log_line("开始处理,请稍等...");
+  if (plan.prepare) plan.prepare(stop);
+  write_documents(plan, options, stop);
+
+  log_line("所有码带段处理完成");
+  const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - started;
+  log_line("段落处理执行耗时: " + fixed_text(elapsed.count(), 4) + " 毫秒");
+}
+
+}  // namespace
+
+void create_html_with_qrcodes(const std::function<GenerationPlan()>& plan_documents,
+                              const GenerationOptions& options, std::stop_token stop) {
+  log_generation_failure([&] { generate(plan_documents, options, stop); });
+}
+
+}  // namespace tape
