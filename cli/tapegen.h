@@ -10,8 +10,6 @@
 
 namespace tape::cli {
 
-[[nodiscard]] std::string usage_text();
-
 // Runs one command (`args` without the program name). Progress lines go to standard output; help goes to
 // `out`; a failure is one line on `err`. `app_dir` is where code_ims and Vantrel are looked for by default.
 // Returns the exit status.

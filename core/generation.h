@@ -1,7 +1,7 @@
-// The one routine every generation runs, whatever its kind: the documents a kind has planned are written, each
-// followed by its print file when one is asked for, with progress counted and the progress lines and any
-// failure written to standard output. A kind supplies only its documents: their paths, layouts and columns, and
-// where each code's drawing comes from. Generations may run at the same time; a call shares nothing with
+// The one routine every generation runs, whatever its kind: the documents a kind has planned are written,
+// each followed by its print file when one is asked for, with progress counted and the progress lines and any
+// failure written to standard output. A kind supplies only its documents: their paths, layouts and columns,
+// and where each code's drawing comes from. Generations may run at the same time; a call shares nothing with
 // another but what their plans share.
 #pragma once
 

@@ -1,35 +1,18 @@
 #include "new_tape_entry.h"
 
-#include <optional>
-#include <string>
-
-#include "failures.h"
-#include "metres_parsing.h"
 #include "new_tape_generation.h"
-#include "number_text.h"
+#include "range_check.h"
 
 namespace tape::new_tape {
 
-namespace {
-
-void check_decimals(double value, std::string_view label) {
-  const std::optional<int> decimals = digits_after_point(value);
-  if (!decimals)
-    throw GeneralFailure("无法确定" + std::string(label) + "的小数位数: " + shortest_text(value));
-  if (*decimals > 2) throw InvalidInput("最多保留小数点后两位，请重新输入！");
-}
-
-}  // namespace
-
 TapeRange check_entries(std::string_view start_text, std::string_view end_text) {
-  const double start = parse_metres(start_text);
-  const double end = parse_metres(end_text);
-  check_decimals(start, "码带起点");
-  check_decimals(end, "码带终点");
-  if (start < 0) throw InvalidInput("码带起点必须大于或等于零");
-  if (end <= 0) throw InvalidInput("码带终点必须大于零");
-  if (end > MAX_END_METRES) throw InvalidInput("码带终点必须小于或等于4800");
-  if (end <= start) throw InvalidInput("码带终点必须大于起点");
+  static constexpr RangeRule RULE{.start_label = "码带起点",
+                                  .end_label = "码带终点",
+                                  .end_after_start = "码带终点必须大于起点",
+                                  .undetermined_decimals_fail = true,
+                                  .max_end = MAX_END_METRES,
+                                  .end_too_large = "码带终点必须小于或等于4800"};
+  const auto [start, end] = check_range(start_text, end_text, RULE);
   return TapeRange{start, end, end};
 }
 

@@ -1,29 +1,28 @@
 #include "old_tape_entry.h"
 
-#include <cmath>
-
 #include "failures.h"
-#include "metres_parsing.h"
 #include "number_text.h"
 #include "old_tape_generation.h"
+#include "range_check.h"
 
 namespace tape::old_tape {
 
 std::pair<double, double> _parse_range(std::string_view start_text, std::string_view end_text,
                                        std::string_view start_label, std::string_view end_label) {
-  const double start = parse_metres(start_text);
-  const double end = parse_metres(end_text);
-  // A value without a column can never make a tape; refuse it with the entries instead of deep in a
+  const std::string end_after_start = std::string(end_label) + "必须大于" + std::string(start_label);
+  // A value without a column can never make a tape; it is refused with the entries instead of deep in a
   // generation.
-  if (!std::isfinite(start)) throw InvalidInput(std::string(start_label) + "必须是有限的数字");
-  if (!std::isfinite(end)) throw InvalidInput(std::string(end_label) + "必须是有限的数字");
-  if (_decimal_places(start) > 2 || _decimal_places(end) > 2) {
-    throw InvalidInput("最多保留小数点后两位，请重新输入！");
-  }
-  if (start < 0) throw InvalidInput(std::string(start_label) + "必须大于或等于零");
-  if (end <= 0) throw InvalidInput(std::string(end_label) + "必须大于零");
-  if (end <= start) throw InvalidInput(std::string(end_label) + "必须大于" + std::string(start_label));
-  return {start, end};
+  const RangeRule rule{.start_label = start_label,
+                       .end_label = end_label,
+                       .end_after_start = end_after_start,
+                       .finite_first = true};
+  return check_range(start_text, end_text, rule);
+}
+
+std::shared_ptr<const SubTape> sub_tape_of(std::string_view parent_start_text,
+                                           std::string_view parent_end_text) {
+  const auto [start, end] = _parse_range(parent_start_text, parent_end_text);
+  return std::make_shared<const SubTape>(start, end);
 }
 
 void check_sub_range(double sub_start, double sub_end, double parent_start, double parent_end) {

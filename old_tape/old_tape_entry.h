@@ -5,6 +5,7 @@
 // for column).
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -20,8 +21,7 @@ inline constexpr std::string_view SUB_END_LABEL = "子码带终点";
 
 // Parses both texts as metres and checks them in this order: finite, at most two decimals, start >= 0, end >
 // 0, end > start. Throws InvalidInput with the first failing check's message, which names the values by the
-// labels
-// ("码带终点必须大于码带起点").
+// labels ("码带终点必须大于码带起点").
 [[nodiscard]] std::pair<double, double> _parse_range(std::string_view start_text, std::string_view end_text,
                                                      std::string_view start_label = START_LABEL,
                                                      std::string_view end_label = END_LABEL);
@@ -67,5 +67,10 @@ class SubTape final : public OldTape {
   const double parent_start_;
   const double parent_end_;
 };
+
+// The sub-tape kind for the parent tape typed as `parent_start_text` and `parent_end_text`: what the switch
+// to the sub-tape page and tapegen sub both make. Throws InvalidInput as _parse_range does for the parent.
+[[nodiscard]] std::shared_ptr<const SubTape> sub_tape_of(std::string_view parent_start_text,
+                                                         std::string_view parent_end_text);
 
 }  // namespace tape::old_tape

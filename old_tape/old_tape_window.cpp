@@ -52,9 +52,7 @@ void OldTapeWindow::on_generate() {
 
 void OldTapeWindow::show_sub_page() {
   try {
-    const auto [start, end] =
-        _parse_range(entry_start()->text().toStdString(), entry_end()->text().toStdString());
-    sub_tape_ = std::make_shared<SubTape>(start, end);
+    sub_tape_ = sub_tape_of(entry_start()->text().toStdString(), entry_end()->text().toStdString());
   } catch (...) {
     show_failure(FailureScene::parent_entries, std::current_exception());
     return;

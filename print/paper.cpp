@@ -106,6 +106,7 @@ void check_paper(const Paper& paper) {
 }
 
 Paper parse_paper(std::string_view text) {
+  if (trimmed(text).empty()) throw InvalidInput("没有给出纸张，" + std::string(ACCEPTED));
   const std::string lower = lower_ascii(trimmed(text));
   for (const Sheet& sheet : SHEETS) {
     if (lower == sheet.name) return Paper{PaperKind::sheet, lower, sheet.long_side_mm, sheet.short_side_mm};

@@ -83,23 +83,36 @@ TEST_F(TapegenTest, FailuresPrintTheWindowsTextAndTheirExitStatus) {
   }
 }
 
-TEST_F(TapegenTest, CommandLinesThatCannotBeUnderstoodShowHowToAsk) {
-  for (const std::vector<std::string>& args :
-       std::vector<std::vector<std::string>>{{},
-                                             {"old", "0"},
-                                             {"sub", "0", "20", "5"},
-                                             {"old", "0", "1", "2"},
-                                             {"draw", "0", "1"},
-                                             {"old", "0", "1", "--out"},
-                                             {"old", "0", "1", "--colour", "red"},
-                                             {"old", "0", "1", "--out", "a", "--out", "b"}}) {
-    const Outcome r = run(args);
+TEST_F(TapegenTest, CommandLinesThatCannotBeUnderstoodSayWhatIsWrongAndHowToAsk) {
+  const struct {
+    std::vector<std::string> args;
+    std::string says;
+  } cases[] = {
+      {{}, "A subcommand is required"},
+      {{"old", "0"}, "END is required"},
+      {{"sub", "0", "20", "5"}, "END is required"},
+      {{"old", "0", "1", "2"}, "not expected: 2"},
+      {{"old", "0", "2", "-x"}, "not expected: -x"},
+      {{"draw", "0", "1"}, "A subcommand is required"},
+      {{"old", "0", "1", "--out"}, "--out"},
+      {{"old", "0", "1", "--colour", "red"}, "--colour"},
+      {{"old", "0", "1", "--out", "a", "--out", "b"}, "--out"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const Outcome r = run(c.args);
     EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.err.find("tapegen --help"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("--help"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(vantrel()));
   }
   const Outcome help = run({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("tapegen old START END"), std::string::npos);
+  // A value that looks like an option is still a value after "--", and the entry checks refuse it.
+  const Outcome dashed = run({"old", "--", "-inf", "1"});
+  EXPECT_EQ(dashed.status, 2);
+  EXPECT_EQ(dashed.err, "输入的码带长度无效: 码带起点必须是有限的数字\n");
 }
 
 TEST_F(TapegenTest, MakesTheWindowsDocumentsInTheDefaultFolders) {
@@ -191,10 +204,10 @@ TEST_F(TapegenTest, PaperItCannotPrintOnIsRefusedBeforeAnythingIsWritten) {
       {"b5", "打印纸张无效: 未知的纸张: 'b5'，可用: a4, a3, letter, roll:宽x长（毫米，如 roll:60x1000）\n"},
       {"roll:40x1000", "打印纸张无效: "},
       {"roll:60x9000", "打印纸张无效: "},
-      {"", "打印纸张无效: "},
+      {"", "打印纸张无效: 没有给出纸张，可用: "},
   };
   for (const auto& c : cases) {
-    const Outcome r = run({"old", "0", "2", "--pdf", c.paper});
+    const Outcome r = run({"old", "0", "2", "--pdf=" + c.paper, "--out", vantrel().string()});
     EXPECT_EQ(r.status, 2) << c.paper;
     EXPECT_TRUE(r.err.starts_with(c.err)) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;

@@ -54,7 +54,8 @@ const std::string ROLL_FORM = "，应为 roll:宽x长（毫米，如 roll:60x100
 
 const std::vector<Refused> REFUSED = {
     {"b5", "未知的纸张: 'b5'，" + ACCEPTED_LIST},
-    {"", "未知的纸张: ''，" + ACCEPTED_LIST},
+    {"", "没有给出纸张，" + ACCEPTED_LIST},
+    {"  ", "没有给出纸张，" + ACCEPTED_LIST},
     {"a4 landscape", "未知的纸张: 'a4 landscape'，" + ACCEPTED_LIST},
     {"a4x", "未知的纸张: 'a4x'，" + ACCEPTED_LIST},
     {"60x1000", "未知的纸张: '60x1000'，" + ACCEPTED_LIST},

@@ -277,7 +277,7 @@ TEST(MakeCodePagesCli, HelpPrintsUsageAndSucceeds) {
   const TempDir scratch;
   const RunResult run = run_tool({"--help"}, scratch.path());
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_TRUE(run.out.starts_with("usage: make_code_pages DIR [--count N]\n")) << run.out;
+  EXPECT_NE(run.out.find("Usage: make_code_pages [OPTIONS] DIR"), std::string::npos) << run.out;
   EXPECT_EQ(run.err, "");
 }
 
@@ -303,19 +303,16 @@ TEST(MakeCodePagesCli, BadArgumentsPrintUsageExitWith2AndWriteNothing) {
     std::vector<std::string> args;  // "DIR" stands for the output folder
     std::string message;
   };
-  const std::string out_of_range =
-      " is out of range: DICT_6X6_1000 has markers for code numbers 1 to 999 only";
+  const std::string out_of_range = " not in range 1 to 999";
   const std::vector<Case> cases = {
-      {{}, "no folder given"},
-      {{"DIR", "--count", "1000"}, "--count 1000" + out_of_range},
-      {{"DIR", "--count", "1001"}, "--count 1001" + out_of_range},
-      {{"DIR", "--count", "0"}, "--count 0" + out_of_range},
-      {{"DIR", "--count", "-5"}, "--count -5" + out_of_range},
-      {{"DIR", "--count", "12x"}, "--count needs a whole number, got \"12x\""},
-      {{"DIR", "--count", ""}, "--count needs a whole number, got \"\""},
-      {{"DIR", "--count"}, "--count needs a value"},
-      {{"DIR", "--colour"}, "unknown option --colour"},
-      {{"DIR", "DIR"}, "more than one folder given"},
+      {{}, "DIR is required"},
+      {{"DIR", "--count", "1000"}, "--count: Value 1000" + out_of_range},
+      {{"DIR", "--count", "0"}, "--count: Value 0" + out_of_range},
+      {{"DIR", "--count", "-5"}, "--count: Value -5" + out_of_range},
+      {{"DIR", "--count", "12x"}, "--count: Value 12x" + out_of_range},
+      {{"DIR", "--count"}, "--count: 1 required"},
+      {{"DIR", "--colour"}, "The following argument was not expected: --colour"},
+      {{"DIR", "DIR"}, "The following argument was not expected: "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("args: " + ::testing::PrintToString(c.args));
@@ -327,8 +324,8 @@ TEST(MakeCodePagesCli, BadArgumentsPrintUsageExitWith2AndWriteNothing) {
     }
     const RunResult run = run_tool(args, scratch.path());
     EXPECT_EQ(run.exit_code, 2);
-    EXPECT_TRUE(run.err.starts_with("make_code_pages: " + c.message + "\n")) << run.err;
-    EXPECT_NE(run.err.find("usage: make_code_pages DIR [--count N]"), std::string::npos) << run.err;
+    EXPECT_TRUE(run.err.starts_with(c.message)) << run.err;
+    EXPECT_NE(run.err.find("Run with --help for more information."), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_FALSE(fs::exists(folder));
   }
