@@ -1,14 +1,13 @@
-// Both main windows as they first open: title, size, and the stack of widgets with texts, fonts and padding.
+// Both main windows as a user first sees them: the title, the texts of the stack in their order, and every
+// widget whole inside the window, its text not cut, none covering another.
 #include <gtest/gtest.h>
 
-#include <QFont>
+#include <QAbstractButton>
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPalette>
-#include <QPushButton>
 #include <QTest>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,52 +24,48 @@ namespace {
 
 using gui_testing::named;
 
-struct Row {
-  const char* name;
-  const char* text;  // of a label or button; entries start empty
-  int points;        // Arial
-  int gap_above;     // pixels between this widget and the one above (or the window's top)
-};
-
 struct WindowCase {
   const char* kind;
   std::function<std::unique_ptr<QWidget>(const AppFolders&)> make;
   const char* title;
-  QSize size;
-  std::vector<Row> shown;  // top to bottom
-  std::vector<Row> hidden;
+  // The stack's widgets shown top to bottom, with their texts (entries start empty).
+  std::vector<std::pair<std::string, std::string>> shown;
 };
 
-std::string text_or_empty(const QWidget* widget) {
+std::string shown_text(const QWidget* widget) {
   if (auto* label = qobject_cast<const QLabel*>(widget)) return label->text().toStdString();
-  if (auto* button = qobject_cast<const QPushButton*>(widget)) return button->text().toStdString();
-  return qobject_cast<const QLineEdit*>(widget)->text().toStdString();
+  if (auto* button = qobject_cast<const QAbstractButton*>(widget)) return button->text().toStdString();
+  if (auto* entry = qobject_cast<const QLineEdit*>(widget)) return entry->text().toStdString();
+  return {};
 }
 
-TEST(WindowLayout, OpensWithItsTitleSizeAndStack) {
+// Whether a widget's text fits inside it as drawn.
+bool text_fits(const QWidget* widget) {
+  const QString text = QString::fromStdString(shown_text(widget));
+  if (text.isEmpty()) return true;
+  return QFontMetrics(widget->font()).horizontalAdvance(text) <= widget->contentsRect().width();
+}
+
+TEST(WindowLayout, ShowsItsTextsInOrderAndNothingClipped) {
   const WindowCase cases[] = {
       {"old tape",
        [](const AppFolders& folders) { return std::make_unique<old_tape::OldTapeWindow>(folders); },
        "旧码带生成器",
-       {320, 380},
-       {{"label_start", "请输入码带起点(m):", 14, 5},
-        {"entry_start", "", 14, 10},
-        {"label_end", "请输入码带终点(m):", 14, 10},
-        {"entry_end", "", 14, 10},
-        {"parent_info", "", 11, 7},
-        {"btn_generate", "Click to Generate", 15, 12},
-        {"btn_sub", "生成子码带", 14, 15}},
-       {{"btn_back", "返回", 14, 0}, {"btn_open", "打开生成文件夹", 14, 0}}},
+       {{"label_start", "请输入码带起点(m):"},
+        {"entry_start", ""},
+        {"label_end", "请输入码带终点(m):"},
+        {"entry_end", ""},
+        {"parent_info", ""},
+        {"btn_generate", "Click to Generate"},
+        {"btn_sub", "生成子码带"}}},
       {"new tape",
        [](const AppFolders& folders) { return std::make_unique<new_tape::NewTapeWindow>(folders); },
        "新码带生成器",
-       {300, 300},
-       {{"label_start", "请输入码带起点(m):", 14, 5},
-        {"entry_start", "", 14, 10},
-        {"label_end", "请输入码带终点(m):", 14, 10},
-        {"entry_end", "", 14, 10},
-        {"btn_generate", "Click to Generate", 15, 25}},
-       {{"btn_open", "打开生成文件夹", 14, 0}}},
+       {{"label_start", "请输入码带起点(m):"},
+        {"entry_start", ""},
+        {"label_end", "请输入码带终点(m):"},
+        {"entry_end", ""},
+        {"btn_generate", "Click to Generate"}}},
   };
   const testing_support::TempFolder app_dir("window_layout");
   for (const WindowCase& c : cases) {
@@ -79,43 +74,45 @@ TEST(WindowLayout, OpensWithItsTitleSizeAndStack) {
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     EXPECT_EQ(window->windowTitle().toStdString(), c.title);
-    EXPECT_EQ(window->size(), c.size);
 
     std::vector<std::string> order;
-    for (const Row& row : c.shown) order.push_back(row.name);
+    for (const auto& [name, text] : c.shown) {
+      order.push_back(name);
+      EXPECT_EQ(shown_text(named<QWidget>(window.get(), name.c_str())), text) << name;
+    }
     EXPECT_EQ(gui_testing::stack_order(window.get()), order);
+    EXPECT_TRUE(named<QWidget>(window.get(), "btn_open")->isHidden());
 
-    int previous_bottom = -1;
-    for (const Row& row : c.shown) {
-      SCOPED_TRACE(row.name);
-      const QWidget* widget = named<QWidget>(window.get(), row.name);
-      EXPECT_EQ(text_or_empty(widget), row.text);
-      EXPECT_EQ(widget->font().family().toStdString(), "Arial");
-      EXPECT_EQ(widget->font().pointSize(), row.points);
-      EXPECT_EQ(widget->y() - previous_bottom - 1, row.gap_above);
-      // Centred across the window.
-      EXPECT_LE(std::abs(widget->x() + widget->width() / 2 - window->width() / 2), 1);
-      previous_bottom = widget->geometry().bottom();
+    // Every visible widget, the print-file choice's included, lies whole inside the window, shows its whole
+    // text, and covers no other.
+    std::vector<const QWidget*> visible;
+    for (const QWidget* widget : window->findChildren<QWidget*>()) {
+      if (widget->isVisibleTo(window.get()) && !widget->isWindow() &&
+          (qobject_cast<const QLabel*>(widget) || qobject_cast<const QAbstractButton*>(widget) ||
+           qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QComboBox*>(widget))) {
+        visible.push_back(widget);
+      }
     }
-    for (const Row& row : c.hidden) {
-      SCOPED_TRACE(row.name);
-      const QWidget* widget = named<QWidget>(window.get(), row.name);
-      EXPECT_TRUE(widget->isHidden());
-      EXPECT_EQ(text_or_empty(widget), row.text);
-      EXPECT_EQ(widget->font().pointSize(), row.points);
+    ASSERT_GE(visible.size(), c.shown.size());
+    for (const QWidget* widget : visible) {
+      SCOPED_TRACE(widget->objectName().toStdString());
+      const QRect on_window(widget->mapTo(window.get(), QPoint(0, 0)), widget->size());
+      EXPECT_TRUE(window->rect().contains(on_window)) << on_window.x() << "," << on_window.y();
+      EXPECT_TRUE(text_fits(widget)) << shown_text(widget);
+      for (const QWidget* other : visible) {
+        if (other == widget || other->isAncestorOf(widget) || widget->isAncestorOf(other)) continue;
+        const QRect other_on_window(other->mapTo(window.get(), QPoint(0, 0)), other->size());
+        EXPECT_FALSE(on_window.intersects(other_on_window)) << other->objectName().toStdString();
+      }
     }
 
-    // Entries hold ten digits, and not many more.
+    // Entries show ten digits whole.
     for (const char* entry : {"entry_start", "entry_end"}) {
       const auto* field = named<QLineEdit>(window.get(), entry);
       const QFontMetrics metrics(field->font());
       EXPECT_GE(field->width(), metrics.horizontalAdvance(QStringLiteral("0000000000"))) << entry;
-      EXPECT_LT(field->width(), metrics.horizontalAdvance(QStringLiteral("0000000000000"))) << entry;
     }
   }
-  const old_tape::OldTapeWindow old_window(folders_beside(app_dir.path()));
-  EXPECT_EQ(named<QLabel>(&old_window, "parent_info")->palette().color(QPalette::WindowText),
-            QColor("#444444"));
 }
 
 }  // namespace

@@ -61,10 +61,10 @@ std::vector<std::int32_t> reading_order(std::int64_t book, std::int64_t length) 
 
 class FaultTest : public testing::Test {
  protected:
-  FaultTest() : app_("fault_app"), pristine_("fault_pristine"), reference_out_("fault_reference") {
+  FaultTest() : app_("fault_app"), reference_out_("fault_reference") {
     folders_ = AppFolders{app_.path(), app_.path() / "code_ims", app_.path() / "Vantrel"};
+    // The faults break this program's own pages; the references come from the shared, untouched ones.
     write_code_pages(folders_.code_folder, 1, new_tape::NEW_TAPE_BOOK_SIZE);
-    write_code_pages(pristine_.path(), 1, new_tape::NEW_TAPE_BOOK_SIZE);
   }
 
   GenerationJob plan(Kind kind, std::string_view start, std::string_view end) {
@@ -98,7 +98,7 @@ class FaultTest : public testing::Test {
     GenerationJob clean = job;
     clean.output_file = reference_out_.path() / job.output_file.filename();
     testing::internal::CaptureStdout();
-    run(kind, clean, pristine_.path());
+    run(kind, clean, testing_support::shared_code_pages());
     testing::internal::GetCapturedStdout();
     return read_text(new_tape::segment_path(clean.output_file, segment));
   }
@@ -119,7 +119,6 @@ class FaultTest : public testing::Test {
   std::string page(std::int64_t code) const { return (folders_.code_folder / page_name(code)).string(); }
 
   TempFolder app_;
-  TempFolder pristine_;
   TempFolder reference_out_;
   AppFolders folders_;
 };

@@ -51,11 +51,7 @@ void run(const Job& job, const fs::path& code_folder, const fs::path& out, std::
 
 class OverlapTest : public testing::Test {
  protected:
-  OverlapTest()
-      : codes_("overlap_codes"), pristine_("overlap_pristine"), out_("overlap_out"), ref_("overlap_ref") {
-    write_code_pages(codes_.path(), 1, new_tape::NEW_TAPE_BOOK_SIZE);
-    write_code_pages(pristine_.path(), 1, new_tape::NEW_TAPE_BOOK_SIZE);
-  }
+  OverlapTest() : out_("overlap_out"), ref_("overlap_ref") {}
   ~OverlapTest() override { testing::internal::GetCapturedStdout(); }
 
   void SetUp() override { testing::internal::CaptureStdout(); }
@@ -63,7 +59,7 @@ class OverlapTest : public testing::Test {
   // Segment k of the job's document as one generation alone writes it from other pages into another folder.
   std::string reference(const Job& job, std::int64_t segment = 1) {
     const fs::path document = new_tape::segment_path(ref_.path() / job.file_name, segment);
-    if (!fs::exists(document)) run(job, pristine_.path(), ref_.path());
+    if (!fs::exists(document)) run(job, testing_support::shared_code_pages(), ref_.path());
     return read_text(document);
   }
 
@@ -76,7 +72,7 @@ class OverlapTest : public testing::Test {
       threads.emplace_back([&, i] {
         start.arrive_and_wait();
         try {
-          run(jobs[i], codes_.path(), out_.path());
+          run(jobs[i], testing_support::shared_code_pages(), out_.path());
         } catch (const std::exception& e) {
           failures[i] = e.what();
         }
@@ -93,8 +89,6 @@ class OverlapTest : public testing::Test {
     }
   }
 
-  TempFolder codes_;
-  TempFolder pristine_;
   TempFolder out_;
   TempFolder ref_;
 };
@@ -136,7 +130,7 @@ TEST_F(OverlapTest, StoppingOneGenerationSparesTheOtherSharingTheCache) {
       std::jthread stopped_thread([&](std::stop_token stop) {
         start.arrive_and_wait();
         try {
-          run(stopped, codes_.path(), out_.path(), stop);
+          run(stopped, testing_support::shared_code_pages(), out_.path(), stop);
         } catch (const GenerationStopped&) {
           was_stopped = true;
         }
@@ -144,7 +138,7 @@ TEST_F(OverlapTest, StoppingOneGenerationSparesTheOtherSharingTheCache) {
       std::jthread other_thread([&] {
         start.arrive_and_wait();
         try {
-          run(other, codes_.path(), out_.path());
+          run(other, testing_support::shared_code_pages(), out_.path());
           other_failure.clear();
         } catch (const std::exception& e) {
           other_failure = e.what();
@@ -168,6 +162,8 @@ TEST_F(OverlapTest, StoppingOneGenerationSparesTheOtherSharingTheCache) {
 // is asked to stop and then let go; it writes nothing at all.
 TEST_F(OverlapTest, ClosedWindowStopsAnOldTapeGenerationBeforeItWrites) {
   const Job job{Kind::old_tape, {0, 1, 1}, "closed.html"};
+  const TempFolder codes("overlap_gated_codes");
+  write_code_pages(codes.path(), 1, codebook_size_for_end(1));
   const std::size_t workers = pool_workers(std::thread::hardware_concurrency(), 1);
   const CodeRows rows = code_rows_slice(codebook_size_for_end(1), 0, column_index(1));
   std::vector<std::int64_t> first_reads;
@@ -179,14 +175,14 @@ TEST_F(OverlapTest, ClosedWindowStopsAnOldTapeGenerationBeforeItWrites) {
   }
   std::vector<std::unique_ptr<PageGate>> gates;
   for (const std::int64_t code : first_reads) {
-    gates.push_back(std::make_unique<PageGate>(codes_.path() / ("im" + std::to_string(code) + ".html")));
+    gates.push_back(std::make_unique<PageGate>(codes.path() / ("im" + std::to_string(code) + ".html")));
   }
   bool was_stopped = false;
   {
     // Like a window's runner: the worker's owner requests stop and joins it when it goes away.
     std::jthread worker([&](std::stop_token stop) {
       try {
-        run(job, codes_.path(), out_.path(), stop);
+        run(job, codes.path(), out_.path(), stop);
       } catch (const GenerationStopped&) {
         was_stopped = true;
       }
@@ -204,13 +200,15 @@ TEST_F(OverlapTest, ClosedWindowStopsAnOldTapeGenerationBeforeItWrites) {
 // left half written.
 TEST_F(OverlapTest, ClosedWindowStopsRunningNewTapeSegmentsWithoutHalfDocuments) {
   const Job job{Kind::new_tape, {0, 500, 500}, "closed.html", 5};
+  const TempFolder codes("overlap_gated_codes");
+  write_code_pages(codes.path(), 1, new_tape::NEW_TAPE_BOOK_SIZE);
   const std::int64_t first_code = code_rows_slice(new_tape::NEW_TAPE_BOOK_SIZE, 0, 1).row1[0];
-  PageGate gate(codes_.path() / ("im" + std::to_string(first_code) + ".html"));
+  PageGate gate(codes.path() / ("im" + std::to_string(first_code) + ".html"));
   bool was_stopped = false;
   {
     std::jthread worker([&](std::stop_token stop) {
       try {
-        run(job, codes_.path(), out_.path(), stop);
+        run(job, codes.path(), out_.path(), stop);
       } catch (const GenerationStopped&) {
         was_stopped = true;
       }

@@ -41,6 +41,13 @@ void write_code_pages(const fs::path& folder, std::int64_t first, std::int64_t l
   }
 }
 
+const fs::path& shared_code_pages() {
+  static const TempFolder folder("shared_code_pages");
+  static const bool written = (write_code_pages(folder.path(), 1, 999), true);
+  (void)written;
+  return folder.path();
+}
+
 std::string read_text(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + path.string());

@@ -26,6 +26,11 @@ class TempFolder {
 // (the letter keeps the scale table away from the number).
 void write_code_pages(const std::filesystem::path& folder, std::int64_t first, std::int64_t last);
 
+// The pages im1.html .. im999.html of write_code_pages in one folder that the whole test program shares: made
+// on the first call, removed when the program ends. Never to be changed; a test that breaks or holds a page
+// writes a folder of its own.
+[[nodiscard]] const std::filesystem::path& shared_code_pages();
+
 // Writes one page with the given text.
 void write_page(const std::filesystem::path& folder, std::int64_t code, const std::string& text);
 
