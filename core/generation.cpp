@@ -7,9 +7,9 @@
 #include <thread>
 
 #include "console.h"
+#include "failure_text.h"
 #include "failures.h"
 #include "number_text.h"
-#include "progress_log.h"
 #include "worker_pool.h"
 
 namespace tape {
@@ -131,7 +131,14 @@ void generate(const std::function<GenerationPlan()>& plan_documents, const Gener
 
 void create_html_with_qrcodes(const std::function<GenerationPlan()>& plan_documents,
                               const GenerationOptions& options, std::stop_token stop) {
-  log_generation_failure([&] { generate(plan_documents, options, stop); });
+  try {
+    generate(plan_documents, options, stop);
+  } catch (const GenerationStopped&) {
+    throw;
+  } catch (const std::exception& e) {
+    log_line(generation_failure_line(e));
+    throw;
+  }
 }
 
 }  // namespace tape

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "atomic_file.h"
+#include "console.h"
 #include "file_system.h"
 #include "number_text.h"
-#include "progress_log.h"
 #include "tape_arithmetic.h"
 #include "tape_geometry.h"
 

@@ -13,9 +13,9 @@
 #include <exception>
 #include <string>
 
+#include "console.h"
 #include "failure_text.h"
 #include "failures.h"
-#include "progress_log.h"
 #include "widgets.h"
 
 namespace tape {
