@@ -7,6 +7,7 @@
 #include <system_error>
 #include <utility>
 
+#include "drawing_memo.h"
 #include "failures.h"
 #include "file_system.h"
 #include "number_text.h"
@@ -289,11 +290,22 @@ void require_one_drawing(const ProcessedDrawing& drawing, const std::filesystem:
   }
 }
 
+std::shared_ptr<const ProcessedDrawing> code_page_drawing(const std::filesystem::path& page,
+                                                          DrawingMemo* memo) {
+  const std::string bytes = read_file(page);
+  std::shared_ptr<const ProcessedDrawing> drawing;
+  try {
+    drawing = memo ? memo->process(bytes)
+                   : std::make_shared<const ProcessedDrawing>(process_single_drawing_page(bytes));
+  } catch (const GeneralFailure& e) {
+    throw GeneralFailure("码文件 " + path_text(page) + ": " + e.what());
+  }
+  require_one_drawing(*drawing, page);
+  return drawing;
+}
+
 std::string process_code_checked(const std::filesystem::path& code_folder, std::int64_t code) {
-  const std::filesystem::path page = code_page_path(code_folder, code);
-  ProcessedDrawing drawing = process_single_drawing_page(read_file(page));
-  require_one_drawing(drawing, page);
-  return std::move(drawing.markup);
+  return code_page_drawing(code_page_path(code_folder, code))->markup;
 }
 
 }  // namespace tape

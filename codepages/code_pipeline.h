@@ -7,12 +7,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "svg_extract.h"
 
 namespace tape {
+
+class DrawingMemo;
 
 // One unit of the code pages (40) after scaling; the shift moves every x and y value by it.
 inline constexpr double subtract_value = 7.092198581560284;
@@ -57,9 +60,15 @@ struct ProcessedDrawing {
 // Refuses a drawing that does not hold exactly one svg element, as process_code_checked does, naming `page`.
 void require_one_drawing(const ProcessedDrawing& drawing, const std::filesystem::path& page);
 
-// process_code, then refuses a page that does not hold exactly one drawing (one drawing fills one grid cell;
-// any other count would shift every later cell onto the wrong column). Throws GeneralFailure naming path and
-// count.
+// The drawing of the code page at `page`: its bytes read and processed (through `memo` when given), holding
+// exactly one drawing (one drawing fills one grid cell; any other count would shift every later cell onto the
+// wrong column). Every failure is a GeneralFailure that names the page: a page that cannot be read (with the
+// platform's message), and "码文件 " + path + ": " + why for one that is not UTF-8, nests too deep or cannot
+// be parsed, or "码文件 " + path + " 应只含一个 svg 图形，实际含 N 个".
+[[nodiscard]] std::shared_ptr<const ProcessedDrawing> code_page_drawing(const std::filesystem::path& page,
+                                                                        DrawingMemo* memo = nullptr);
+
+// The markup of code_page_drawing for the page of `code`.
 [[nodiscard]] std::string process_code_checked(const std::filesystem::path& code_folder, std::int64_t code);
 
 }  // namespace tape

@@ -340,8 +340,91 @@ void serialize_element(std::string& out, const GumboNode* root, std::vector<Fram
 
 namespace detail {
 
+namespace {
+
+[[nodiscard]] bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+[[nodiscard]] bool is_void_tag(std::string_view lower_name) {
+  static constexpr std::string_view VOID_TAGS[] = {"area",  "base",  "basefont", "bgsound", "br",    "col",
+                                                   "embed", "frame", "hr",       "img",     "input", "keygen",
+                                                   "link",  "meta",  "param",    "source",  "track", "wbr"};
+  return std::find(std::begin(VOID_TAGS), std::end(VOID_TAGS), lower_name) != std::end(VOID_TAGS);
+}
+
+[[nodiscard]] bool holds_raw_text_tag(std::string_view lower_name) {
+  return lower_name == "script" || lower_name == "style" || lower_name == "textarea" || lower_name == "title";
+}
+
+// Where the tag that starts at `from` ("<" and a name) ends: after its ">", quoted attribute values skipped.
+[[nodiscard]] std::size_t tag_end(std::string_view html, std::size_t from) {
+  char quote = 0;
+  for (std::size_t i = from; i < html.size(); ++i) {
+    const char c = html[i];
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == '>') {
+      return i + 1;
+    }
+  }
+  return html.size();
+}
+
+[[nodiscard]] std::size_t find_ignoring_case(std::string_view html, std::string_view lower,
+                                             std::size_t from) {
+  for (std::size_t i = from; i + lower.size() <= html.size(); ++i) {
+    if (equals_ignoring_ascii_case(html.substr(i, lower.size()), lower)) return i;
+  }
+  return html.size();
+}
+
+}  // namespace
+
+std::size_t nesting_depth(std::string_view html) {
+  std::size_t depth = 0;
+  std::size_t deepest = 0;
+  std::size_t i = 0;
+  while ((i = html.find('<', i)) != std::string_view::npos) {
+    const std::string_view rest = html.substr(i);
+    if (rest.starts_with("<!--")) {
+      const std::size_t end = html.find("-->", i + 4);
+      i = end == std::string_view::npos ? html.size() : end + 3;
+    } else if (rest.starts_with("</")) {
+      if (depth > 0) --depth;
+      i = tag_end(html, i + 2);
+    } else if (rest.size() > 1 && (rest[1] == '!' || rest[1] == '?')) {
+      i = tag_end(html, i + 2);
+    } else if (rest.size() > 1 && is_ascii_letter(rest[1])) {
+      std::size_t name_end = i + 1;
+      while (name_end < html.size() && html[name_end] != '>' && html[name_end] != '/' &&
+             html[name_end] != ' ' && html[name_end] != '\t' && html[name_end] != '\n' &&
+             html[name_end] != '\f') {
+        ++name_end;
+      }
+      std::string name;
+      append_lower(name, html.substr(i + 1, name_end - i - 1));
+      i = tag_end(html, name_end);
+      const bool closes_itself = i >= 2 && html[i - 1] == '>' && html[i - 2] == '/';
+      if (holds_raw_text_tag(name)) {
+        // Its content is text up to its end tag, which closes it.
+        const std::size_t end_tag = find_ignoring_case(html, "</" + name, i);
+        i = end_tag == html.size() ? end_tag : tag_end(html, end_tag + 2);
+      } else if (!closes_itself && !is_void_tag(name)) {
+        deepest = std::max(deepest, ++depth);
+      }
+    } else {
+      ++i;
+    }
+  }
+  return deepest;
+}
+
 ParsedHtml::ParsedHtml(std::string_view html) {
   if (html.size() > UINT_MAX) throw GeneralFailure("HTML 解析失败: 页面过大");
+  if (nesting_depth(html) > MAX_PAGE_DEPTH) {
+    throw GeneralFailure("元素嵌套超过 " + std::to_string(MAX_PAGE_DEPTH) + " 层，不是码图页面");
+  }
   parse_arena.reset();
   GumboOptions options = kGumboDefaultOptions;
   options.allocator = &ParseArena::allocate;

@@ -9,7 +9,9 @@
 #include "console.h"
 #include "failure_text.h"
 #include "failures.h"
+#include "file_system.h"
 #include "number_text.h"
+#include "tape_range.h"
 #include "worker_pool.h"
 
 namespace tape {
@@ -60,6 +62,63 @@ void process_segment(const PlannedDocument& document, const GenerationPlan& plan
   if (!document.done_line.empty()) log_line(document.done_line);
 }
 
+// Refuses the run before anything is written when a drawing the print files would need cannot be drawn.
+void check_printable(const GenerationPlan& plan, const PrintFiles& print_files, const std::stop_token& stop) {
+  std::vector<bool> seen;
+  for (const PlannedDocument& document : plan.documents) {
+    for (const std::int32_t code : distinct_codes(document.columns)) {
+      const auto at = static_cast<std::size_t>(code);
+      if (at >= seen.size()) seen.resize(at + 1, false);
+      if (seen[at]) continue;
+      seen[at] = true;
+      throw_if_stopped(stop);
+      const std::shared_ptr<const std::string> drawing = plan.drawing_of(code);
+      if (!drawing || !print_files.can_draw(*drawing)) {
+        const std::string page = plan.page_of ? path_text(plan.page_of(code)) : "码 " + std::to_string(code);
+        throw GeneralFailure("码文件 " + page + " 的图形无法画进打印文件: 它不是有效的 SVG 图形，或嵌套过深");
+      }
+    }
+  }
+}
+
+// What went wrong with one document: its own failure or its print file's.
+struct DocumentFailure {
+  std::size_t document;
+  std::exception_ptr failure;
+  bool print_file;
+};
+
+// One failure alone as it is; several, or a document that failed before its print file was written, as one
+// GeneralFailure that tells them all.
+[[noreturn]] void throw_failures(const std::vector<DocumentFailure>& failures, const GenerationPlan& plan,
+                                 bool printing) {
+  std::vector<std::string> unwritten_print_files;
+  if (printing) {
+    for (const DocumentFailure& failure : failures) {
+      if (!failure.print_file) {
+        unwritten_print_files.push_back(path_text(print_file_path(plan.documents[failure.document].path)));
+      }
+    }
+  }
+  if (failures.size() == 1 && unwritten_print_files.empty()) std::rethrow_exception(failures.front().failure);
+  std::string text;
+  for (const DocumentFailure& failure : failures) {
+    if (!text.empty()) text += '\n';
+    try {
+      std::rethrow_exception(failure.failure);
+    } catch (const std::exception& e) {
+      text += e.what();
+    } catch (...) {
+      text += "未知错误";
+    }
+  }
+  if (!unwritten_print_files.empty()) {
+    text += "\n未生成的打印文件:";
+    for (const std::string& path : unwritten_print_files) text += ' ' + path;
+  }
+  throw GeneralFailure(text);
+}
+
 void write_documents(const GenerationPlan& plan, const GenerationOptions& options,
                      const std::stop_token& stop) {
   const std::vector<PlannedDocument>& documents = plan.documents;
@@ -86,8 +145,8 @@ void write_documents(const GenerationPlan& plan, const GenerationOptions& option
     pool.drop_pending();
     if (print_pool) print_pool->drop_pending();
   });
-  std::exception_ptr first_failure;
-  const auto wait_for = [&first_failure](std::future<void>& task) {
+  std::vector<DocumentFailure> failures;
+  const auto wait_for = [&failures](std::future<void>& task, std::size_t document, bool print_file) {
     try {
       task.get();
     } catch (const std::future_error&) {
@@ -95,17 +154,17 @@ void write_documents(const GenerationPlan& plan, const GenerationOptions& option
     } catch (const GenerationStopped&) {
       // reported once, below
     } catch (...) {
-      if (!first_failure) first_failure = std::current_exception();
+      failures.push_back({document, std::current_exception(), print_file});
     }
   };
   for (std::size_t k = 0; k < documents.size(); ++k) {
-    wait_for(tasks[k]);
-    if (print_tasks[k].valid()) wait_for(print_tasks[k]);
+    wait_for(tasks[k], k, false);
+    if (print_tasks[k].valid()) wait_for(print_tasks[k], k, true);
   }
   pool.shutdown();
   if (print_pool) print_pool->shutdown();
   throw_if_stopped(stop);
-  if (first_failure) std::rethrow_exception(first_failure);
+  if (!failures.empty()) throw_failures(failures, plan, options.print_files != nullptr);
 }
 
 void generate(const std::function<GenerationPlan()>& plan_documents, const GenerationOptions& options,
@@ -120,6 +179,7 @@ void generate(const std::function<GenerationPlan()>& plan_documents, const Gener
   const auto started = std::chrono::steady_clock::now();
   log_line("开始处理,请稍等...");
   if (plan.prepare) plan.prepare(stop);
+  if (options.print_files) check_printable(plan, *options.print_files, stop);
   write_documents(plan, options, stop);
 
   log_line("所有码带段处理完成");

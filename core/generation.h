@@ -41,6 +41,8 @@ enum class CellDrawings {
 struct GenerationPlan {
   std::vector<PlannedDocument> documents;  // in order; none when the request holds no column
   DrawingSource drawing_of;
+  // The code page a code's drawing comes from, named when the drawing cannot be printed.
+  std::function<std::filesystem::path(std::int32_t code)> page_of;
   CellDrawings cell_drawings = CellDrawings::per_code;
   std::size_t document_workers = 1;  // documents written at the same time
   // When set, runs after the start line and before the first document (preparing drawings, say).
@@ -60,6 +62,9 @@ class PrintFiles {
   // drawing_of throws.
   virtual void write(const PlannedDocument& document, const DrawingSource& drawing_of, JobProgress* progress,
                      std::stop_token stop) const = 0;
+
+  // Whether write can draw `drawing` (a code's processed drawing) into a print file.
+  [[nodiscard]] virtual bool can_draw(const std::string& drawing) const = 0;
 };
 
 // How a job is written, the same for every kind.
@@ -69,14 +74,17 @@ struct GenerationOptions {
 };
 
 // Runs a generation: plans its documents with `plan_documents`, writes "开始处理,请稍等...", runs the plan's
-// preparation, writes the documents (the plan's number of them at once) and, with print files asked for, each
-// document's print file after it (one per processor at once), then "所有码带段处理完成" and the time taken.
-// Every document started runs to its end or its failure; then the first failure in document order is thrown.
-// Any failure, of the planning included, is first written as "生成码带时发生错误: " + message. A plan
-// without documents fails with "所选区间没有可生成的码带内容". Once `stop` is requested, documents and print
-// files not yet started are dropped, running ones end at their next look at the stop without leaving a file,
-// and GenerationStopped is thrown. A file appears only once it is complete; an earlier file of the same name
-// stays as it was when its replacement fails or is stopped.
+// preparation; with print files asked for, makes sure that every code's drawing can be printed before
+// anything is written (else fails with "码文件 <page> 的图形无法画进打印文件: ..."); writes the documents
+// (the plan's number of them at once) and each document's print file after it (one per processor at once),
+// then "所有码带段处理完成" and the time taken. Every document started runs to its end or its failure; then
+// the failures are thrown: one alone as it is, several as one GeneralFailure with each message on a line,
+// followed by the print files left unwritten because their documents failed. Any failure, of the planning
+// included, is first written as "生成码带时发生错误: " + message. A plan without documents fails with
+// "所选区间没有可生成的码带内容". Once `stop` is requested, documents and print files not yet started are
+// dropped, running ones end at their next look at the stop (within a thousand cells, a page or a code page)
+// without leaving a file, and GenerationStopped is thrown. A file appears only once it is complete; an
+// earlier file of the same name stays as it was when its replacement fails or is stopped.
 void create_html_with_qrcodes(const std::function<GenerationPlan()>& plan_documents,
                               const GenerationOptions& options, std::stop_token stop = {});
 

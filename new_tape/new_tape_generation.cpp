@@ -68,11 +68,11 @@ GenerationPlan tape_documents(const std::filesystem::path& output, const TapeRan
   // Every cell's page is read afresh; the memo hands back the drawing that processing those exact bytes
   // gives, so a page changed on disk during the generation is processed again.
   plan.drawing_of = [pages](std::int32_t code) {
-    const std::filesystem::path& page = pages->page_of.at(static_cast<std::size_t>(code));
-    const std::shared_ptr<const ProcessedDrawing> drawing = pages->memo.process(read_file(page));
-    require_one_drawing(*drawing, page);
+    const std::shared_ptr<const ProcessedDrawing> drawing =
+        code_page_drawing(pages->page_of.at(static_cast<std::size_t>(code)), &pages->memo);
     return std::shared_ptr<const std::string>(drawing, &drawing->markup);
   };
+  plan.page_of = [pages](std::int32_t code) { return pages->page_of.at(static_cast<std::size_t>(code)); };
   plan.cell_drawings = CellDrawings::per_cell;
   plan.document_workers = pool_workers(std::thread::hardware_concurrency(), 2);
   return plan;

@@ -76,7 +76,9 @@ std::shared_ptr<const std::string> get_processed_svg(const std::filesystem::path
                                                      std::int64_t code) {
   DrawingCache& cache = _processed_svg_cache();
   if (auto cached = cache.find(code_folder, code)) return cached;
-  auto drawing = std::make_shared<const std::string>(process_code_checked(code_folder, code));
+  const std::shared_ptr<const ProcessedDrawing> processed =
+      code_page_drawing(code_page_path(code_folder, code));
+  std::shared_ptr<const std::string> drawing(processed, &processed->markup);
   cache.store(code_folder, code, drawing);
   return drawing;
 }
@@ -104,6 +106,7 @@ GenerationPlan tape_documents(const std::filesystem::path& output, const TapeRan
   plan.documents.push_back(PlannedDocument{output, document_layout(length, request.start),
                                            code_rows_slice(book_size, start_index, length), ""});
   plan.drawing_of = [code_folder](std::int32_t code) { return get_processed_svg(code_folder, code); };
+  plan.page_of = [code_folder](std::int32_t code) { return code_page_path(code_folder, code); };
   plan.cell_drawings = CellDrawings::per_code;
   plan.prepare = [code_folder, codes = distinct_codes(plan.documents.front().columns)](std::stop_token stop) {
     preload(codes, code_folder, stop);

@@ -44,17 +44,19 @@ DrawingRecordings& thread_recordings() {
   return recordings;
 }
 
-cairo_surface_t* DrawingRecordings::recording(std::int32_t code, const std::string& markup) {
-  const auto found = by_markup_.find(markup);
-  if (found != by_markup_.end()) return found->second;
+namespace {
 
+// The recording of `markup`, or null with the reason in `error` (or none) when librsvg cannot draw it.
+cairo_surface_t* make_recording(const std::string& markup, GError*& error, std::string& fallback) {
   const std::string document = standalone_svg(markup);
-  GError* error = nullptr;
   const auto unref = [](RsvgHandle* handle) { g_object_unref(handle); };
   const std::unique_ptr<RsvgHandle, decltype(unref)> handle(
       rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(document.data()), document.size(), &error),
       unref);
-  if (!handle) refuse(code, error, "librsvg 无法读取");
+  if (!handle) {
+    fallback = "librsvg 无法读取";
+    return nullptr;
+  }
   rsvg_handle_set_dpi(handle.get(), 96);
   const auto [width, height] = drawing_size_mm(handle.get());
 
@@ -70,10 +72,33 @@ cairo_surface_t* DrawingRecordings::recording(std::int32_t code, const std::stri
   cairo_destroy(cr);
   if (!drawn || status != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(surface);
-    refuse(code, error, cairo_status_to_string(status));
+    fallback = cairo_status_to_string(status);
+    return nullptr;
   }
+  return surface;
+}
+
+}  // namespace
+
+cairo_surface_t* DrawingRecordings::recording(std::int32_t code, const std::string& markup) {
+  const auto found = by_markup_.find(markup);
+  if (found != by_markup_.end()) return found->second;
+  GError* error = nullptr;
+  std::string fallback;
+  cairo_surface_t* surface = make_recording(markup, error, fallback);
+  if (!surface) refuse(code, error, fallback);
   by_markup_.emplace(markup, surface);
   return surface;
+}
+
+bool drawable(const std::string& markup) {
+  GError* error = nullptr;
+  std::string fallback;
+  cairo_surface_t* surface = make_recording(markup, error, fallback);
+  if (error) g_error_free(error);
+  if (!surface) return false;
+  cairo_surface_destroy(surface);
+  return true;
 }
 
 }  // namespace tape::print

@@ -31,6 +31,9 @@ class DrawingRecordings {
   std::unordered_map<std::string, cairo_surface_t*> by_markup_;
 };
 
+// Whether librsvg can draw `markup` as recording() would.
+[[nodiscard]] bool drawable(const std::string& markup);
+
 // The calling thread's set, destroyed when the thread ends.
 [[nodiscard]] DrawingRecordings& thread_recordings();
 

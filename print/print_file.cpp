@@ -1,6 +1,7 @@
 #include "print_file.h"
 
 #include "console.h"
+#include "drawing_recordings.h"
 #include "file_system.h"
 #include "tape_pdf.h"
 #include "tape_range.h"
@@ -28,6 +29,8 @@ class PdfPrintFiles final : public PrintFiles {
         {out, document.layout, document.columns, drawing_of, paper_, count_pages, std::move(stop)});
     log_line("pdf 文件已保存至" + path_text(out));
   }
+
+  bool can_draw(const std::string& drawing) const override { return drawable(drawing); }
 
  private:
   const Paper paper_;

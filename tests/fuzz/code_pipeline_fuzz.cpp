@@ -1,6 +1,7 @@
-// Fuzz target: the code-page pipeline on arbitrary page bytes. A page is refused exactly when it is not
-// UTF-8, with the position and value of the first bad byte; otherwise processing it again gives the same
-// drawing, the drawing is UTF-8, and it is empty exactly when the page holds no svg element.
+// Fuzz target: the code-page pipeline on arbitrary page bytes. A page is refused when it is not UTF-8, with
+// the position and value of the first bad byte, and otherwise only when it nests elements deeper than the
+// pipeline reads; a page it processes gives the same drawing again, the drawing is UTF-8, and it is empty
+// exactly when the page holds no svg element.
 
 #include <cctype>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include "code_pipeline.h"
 #include "failures.h"
 #include "fuzz_support.h"
+#include "svg_extract.h"
 
 namespace {
 
@@ -57,7 +59,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           "a page that is not UTF-8 is refused at its first bad byte", failure);
     return 0;
   }
-  check(first.has_value(), "a UTF-8 page is processed", failure);
+  if (!first) {
+    check(failure.starts_with("元素嵌套超过 ") && tape::detail::nesting_depth(page) > tape::MAX_PAGE_DEPTH,
+          "a UTF-8 page is refused only for nesting too deep", failure);
+    return 0;
+  }
 
   const tape::ProcessedDrawing second = tape::process_page_bytes(page);
   check(second.markup == first->markup && second.svg_count == first->svg_count,

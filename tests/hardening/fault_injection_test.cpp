@@ -23,7 +23,10 @@
 #include "new_tape_entry.h"
 #include "new_tape_generation.h"
 #include "old_tape_entry.h"
+#include "paper.h"
+#include "print_file.h"
 #include "tape_arithmetic.h"
+#include "tape_range.h"
 #include "worker_pool.h"
 
 namespace tape {
@@ -283,7 +286,12 @@ TEST_F(FaultTest, DiskFullDuringTheWrite) {
       const FileSizeLimit full_disk(8 * 1024);
       outcome = generate(kind, job);
     }
-    expect_failure(outcome, "无法写入文件 " + job.output_file.string() + ": File too large");
+    // Each document that could not be written is named.
+    std::string message;
+    for (const fs::path& document : documents) {
+      message += (message.empty() ? "" : "\n") + ("无法写入文件 " + document.string() + ": File too large");
+    }
+    expect_failure(outcome, message);
     for (const fs::path& document : documents) EXPECT_EQ(read_text(document), EARLIER) << document;
     EXPECT_EQ(folder_listing(job.output_folder), listing);
 
@@ -294,11 +302,75 @@ TEST_F(FaultTest, DiskFullDuringTheWrite) {
   }
 }
 
+// A code page whose drawing nests 300 groups: a tape document holds it, the print file cannot draw it. With a
+// print file asked for, the run is refused before anything is written, naming the page; without one the
+// documents follow the pages.
+TEST_F(FaultTest, PageThePrintFileCannotDrawIsFoundBeforeAnythingIsWritten) {
+  for (const Kind kind : {Kind::old_tape, Kind::new_tape}) {
+    SCOPED_TRACE(kind_name(kind));
+    write_code_pages(folders_.code_folder, 1, new_tape::NEW_TAPE_BOOK_SIZE);
+    const GenerationJob job = plan(kind, "0", "1");
+    const std::int64_t book =
+        kind == Kind::old_tape ? codebook_size_for_end(1) : new_tape::NEW_TAPE_BOOK_SIZE;
+    const std::int32_t deep_code = reading_order(book, column_index(1)).back();
+    std::string groups;
+    for (int i = 0; i < 300; ++i) groups += "<g>";
+    groups += "<rect x=\"40\" y=\"40\" width=\"320\" height=\"320\"/>";
+    for (int i = 0; i < 300; ++i) groups += "</g>";
+    testing_support::write_page(
+        folders_.code_folder, deep_code,
+        "<html><body><svg width=\"400\" height=\"400\">" + groups + "</svg></body></html>");
+    std::ofstream(job.output_file) << EARLIER;
+    std::ofstream(print_file_path(job.output_file)) << EARLIER;
+    const std::string listing = folder_listing(job.output_folder);
+
+    GenerationOptions printing;
+    printing.print_files = print::print_files_on(print::parse_paper("a4"));
+    testing::internal::CaptureStdout();
+    std::string failure;
+    try {
+      tape_kind(kind).generate(job, printing, {});
+    } catch (const GeneralFailure& e) {
+      failure = e.what();
+    }
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(failure,
+              "码文件 " + page(deep_code) + " 的图形无法画进打印文件: 它不是有效的 SVG 图形，或嵌套过深");
+    EXPECT_EQ(failure.find("XML"), std::string::npos);
+    EXPECT_EQ(read_text(job.output_file), EARLIER);
+    EXPECT_EQ(read_text(print_file_path(job.output_file)), EARLIER);
+    EXPECT_EQ(folder_listing(job.output_folder), listing);
+
+    const Outcome without_print = generate(kind, job);
+    EXPECT_EQ(without_print.failure, "");
+    EXPECT_NE(read_text(job.output_file), EARLIER);
+  }
+}
+
+// A page of 100 000 nested elements is refused as it is read, naming it, however the parser would have fared.
+TEST_F(FaultTest, PageNestedBeyondAnyDrawingIsRefusedAsItIsRead) {
+  for (const Kind kind : {Kind::old_tape, Kind::new_tape}) {
+    SCOPED_TRACE(kind_name(kind));
+    write_code_pages(folders_.code_folder, 1, new_tape::NEW_TAPE_BOOK_SIZE);
+    const GenerationJob job = plan(kind, "0", "1");
+    const std::int64_t book =
+        kind == Kind::old_tape ? codebook_size_for_end(1) : new_tape::NEW_TAPE_BOOK_SIZE;
+    const std::int32_t deep_code = reading_order(book, column_index(1)).front();
+    std::string page_text = "<html><body>";
+    for (int i = 0; i < 100000; ++i) page_text += "<div>";
+    page_text += "<svg width=\"400\"><rect x=\"40\"/></svg>";
+    testing_support::write_page(folders_.code_folder, deep_code, page_text);
+    std::ofstream(job.output_file) << EARLIER;
+    expect_failure(generate(kind, job), "码文件 " + page(deep_code) + ": 元素嵌套超过 1000 层，不是码图页面");
+    EXPECT_EQ(read_text(job.output_file), EARLIER);
+  }
+}
+
 // A corrupt page of nested svg elements: every one is written again inside each one around it, so building
 // its drawing costs the square of the page (a 40 KB page: a 352 MB drawing, about a gigabyte and half a
-// minute). A page that does not hold exactly one drawing is refused anyway; it must be refused before that
-// drawing is built. Run under an address-space limit, where building it fails with std::bad_alloc instead (a
-// machine that overcommits memory ends such a process instead).
+// minute). It must be refused, naming the page, before that drawing is built. Run under an address-space
+// limit, where building it fails with std::bad_alloc instead (a machine that overcommits memory ends such a
+// process instead).
 TEST(CorruptCodePage, NestedDrawingsAreRefusedWithoutBuildingThem) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "sanitizers reserve address space beyond any useful limit";
@@ -313,7 +385,7 @@ TEST(CorruptCodePage, NestedDrawingsAreRefusedWithoutBuildingThem) {
     ADD_FAILURE() << "accepted";
   } catch (const GeneralFailure& e) {
     EXPECT_EQ(std::string(e.what()),
-              "码文件 " + (codes.path() / "im1.html").string() + " 应只含一个 svg 图形，实际含 5000 个");
+              "码文件 " + (codes.path() / "im1.html").string() + ": 元素嵌套超过 1000 层，不是码图页面");
   } catch (const std::bad_alloc&) {
     ADD_FAILURE() << "the drawing of 5000 nested svg elements was built before the page was refused";
   }

@@ -206,6 +206,40 @@ TEST_F(NewTapeGenerationTest, PrintFilesFollowTheirSegmentsAndTheirFailureIsRepo
   EXPECT_NE(output.find("pdf 文件已保存至" + (out_.path() / "p_part3.pdf").string()), std::string::npos);
 }
 
+// Two documents that cannot be written: both are named, and so are the print files they leave unwritten.
+TEST_F(NewTapeGenerationTest, EveryFailedDocumentAndEveryPrintFileLeftUnwrittenIsReported) {
+  fs::create_directories(out_.path() / "p.html");
+  fs::create_directories(out_.path() / "p_part3.html");
+  GenerationOptions options;
+  options.print_files = print::print_files_on(print::parse_paper("a3"));
+  testing::internal::CaptureStdout();
+  std::string failure;
+  try {
+    generate_tape(out_.path() / "p.html", TapeRange{0, 250, 250}, codes_->path(), options);
+  } catch (const GeneralFailure& e) {
+    failure = e.what();
+  }
+  const std::string output = testing::internal::GetCapturedStdout();
+  const std::vector<std::string> lines = [&] {
+    std::vector<std::string> split(1);
+    for (const char c : failure) {
+      if (c == '\n') {
+        split.emplace_back();
+      } else {
+        split.back().push_back(c);
+      }
+    }
+    return split;
+  }();
+  ASSERT_EQ(lines.size(), 3u) << failure;
+  EXPECT_TRUE(lines[0].starts_with("无法写入文件 " + (out_.path() / "p.html").string())) << lines[0];
+  EXPECT_TRUE(lines[1].starts_with("无法写入文件 " + (out_.path() / "p_part3.html").string())) << lines[1];
+  EXPECT_EQ(lines[2], "未生成的打印文件: " + (out_.path() / "p.pdf").string() + " " +
+                          (out_.path() / "p_part3.pdf").string());
+  EXPECT_NE(output.find("生成码带时发生错误: " + lines[0] + "\n" + lines[1]), std::string::npos) << output;
+  EXPECT_EQ(documents(), (std::vector<std::string>{"p.html", "p_part2.html", "p_part2.pdf", "p_part3.html"}));
+}
+
 TEST_F(NewTapeGenerationTest, StopDropsSegmentsNotYetStarted) {
   std::stop_source stop;
   stop.request_stop();

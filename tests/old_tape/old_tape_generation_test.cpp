@@ -131,8 +131,11 @@ TEST_F(OldTapeGenerationTest, FailuresNameTheirCauseAndWriteNothing) {
       {{0, 0.7, 0.7},
        9,
        "<p>no drawing</p>",
-       "码文件 " + page(9) + " 应只含一个 svg 图形，实际含 0 个"},                          // book 9
-      {{0, 0.8, 0.8}, 10, "<svg>\xff</svg>", "UTF-8 解码失败: 位置 5 处的字节 0xff 无效"},  // book 10
+       "码文件 " + page(9) + " 应只含一个 svg 图形，实际含 0 个"},  // book 9
+      {{0, 0.8, 0.8},
+       10,
+       "<svg>\xff</svg>",
+       "码文件 " + page(10) + ": UTF-8 解码失败: 位置 5 处的字节 0xff 无效"},  // book 10
       {{0, std::numeric_limits<double>::quiet_NaN(), 20}, 0, removed, "码带位置不是有限的数字: nan"},
   };
   for (const auto& c : cases) {
