@@ -1,6 +1,7 @@
 #include "tape_arithmetic.h"
 
 #include <cmath>
+#include <utility>
 
 #include "failures.h"
 #include "number_text.h"
@@ -20,6 +21,17 @@ double checked(double metres, double value, double limit) {
 // First pair of row i (1-based) in the pair sequence of a book of size n: the rows before it hold n-1, n-2,
 // ...
 std::int64_t first_pair_of_row(std::int64_t n, std::int64_t i) { return (i - 1) * n - (i - 1) * i / 2; }
+
+// The pair (i, j) at index `pair` of the pair sequence of a book of size n: i from the quadratic that
+// first_pair_of_row solves, settled in exact integers.
+std::pair<std::int64_t, std::int64_t> pair_of(std::int64_t n, std::int64_t pair) {
+  const long double b = 2.0L * n - 1;
+  std::int64_t i = 1 + static_cast<std::int64_t>((b - std::sqrt(b * b - 8.0L * pair)) / 2);
+  if (i < 1) i = 1;
+  while (i > 1 && first_pair_of_row(n, i) > pair) --i;
+  while (i < n - 1 && first_pair_of_row(n, i + 1) <= pair) ++i;
+  return {i, i + 1 + (pair - first_pair_of_row(n, i))};
+}
 
 }  // namespace
 
@@ -71,13 +83,7 @@ CodeRows code_rows_slice(std::int64_t code_count, std::int64_t first_column, std
   rows.row2.resize(static_cast<std::size_t>(count));
   const auto fill = [n, count](std::vector<std::int32_t>& row, std::int64_t first_entry) {
     // Locate the entry's pair (i, j) and member, then walk the sequence.
-    const std::int64_t pair = first_entry / 2;
-    const long double b = 2.0L * n - 1;
-    std::int64_t i = 1 + static_cast<std::int64_t>((b - std::sqrt(b * b - 8.0L * pair)) / 2);
-    if (i < 1) i = 1;
-    while (i > 1 && first_pair_of_row(n, i) > pair) --i;
-    while (i < n - 1 && first_pair_of_row(n, i + 1) <= pair) ++i;
-    std::int64_t j = i + 1 + (pair - first_pair_of_row(n, i));
+    auto [i, j] = pair_of(n, first_entry / 2);
     bool second = first_entry % 2 == 1;
     for (std::int64_t c = 0; c < count; ++c) {
       row[static_cast<std::size_t>(c)] = static_cast<std::int32_t>(second ? j : i);
@@ -91,6 +97,15 @@ CodeRows code_rows_slice(std::int64_t code_count, std::int64_t first_column, std
   fill(rows.row1, first_column);
   fill(rows.row2, row_length(n) + first_column);
   return rows;
+}
+
+std::int64_t sequence_code(std::int64_t code_count, std::int64_t entry) {
+  const auto [i, j] = pair_of(code_count, entry / 2);
+  return entry % 2 == 0 ? i : j;
+}
+
+std::int64_t pair_entry(std::int64_t code_count, std::int64_t i, std::int64_t j) {
+  return 2 * (first_pair_of_row(code_count, i) + (j - i - 1));
 }
 
 }  // namespace tape

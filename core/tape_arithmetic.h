@@ -45,6 +45,15 @@ struct CodeRows {
 // then row 2.
 [[nodiscard]] std::vector<std::int32_t> distinct_codes(const CodeRows& rows);
 
+// The code at `entry` of the pair sequence of a code book of size n, in constant time: row 1 holds entries
+// 0 .. row_length(n) - 1 (column c is entry c), row 2 the rest (column c is entry row_length(n) + c).
+// REQUIRES: code_count >= 2, 0 <= entry < 2 * row_length(code_count).
+[[nodiscard]] std::int64_t sequence_code(std::int64_t code_count, std::int64_t entry);
+
+// The entry of the pair sequence of a code book of size n that holds i of the pair (i, j); j stands in the
+// next entry. REQUIRES: 1 <= i < j <= code_count.
+[[nodiscard]] std::int64_t pair_entry(std::int64_t code_count, std::int64_t i, std::int64_t j);
+
 // Columns [first_column, first_column + count) of the rows of a code book, without building the whole rows.
 // REQUIRES: code_count >= 2, first_column >= 0, first_column + count <= row_length(code_count).
 [[nodiscard]] CodeRows code_rows_slice(std::int64_t code_count, std::int64_t first_column,

@@ -116,6 +116,33 @@ TEST(CodeRows, SliceOfAHugeBookFollowsThePairSequence) {
   }
 }
 
+// sequence_code and pair_entry: the two rows entry by entry, and every pair found where it stands, for the
+// small books (where rows begin and end) and the two books tapes use most.
+TEST(SequenceCode, IsTheRowsEntryByEntryAndPairEntryFindsEachPair) {
+  std::vector<std::int64_t> books;
+  for (std::int64_t n = 2; n <= 40; ++n) books.push_back(n);
+  books.insert(books.end(), {694, 700});
+  for (const std::int64_t n : books) {
+    const CodeRows rows = build_code_rows(static_cast<std::int32_t>(n));
+    const std::int64_t half = row_length(n);
+    for (std::int64_t c = 0; c < half; ++c) {
+      ASSERT_EQ(sequence_code(n, c), rows.row1[c]) << n << " column " << c;
+      ASSERT_EQ(sequence_code(n, half + c), rows.row2[c]) << n << " column " << c;
+    }
+    for (std::int64_t i = 1; i < n; ++i) {
+      for (std::int64_t j = i + 1; j <= n; ++j) {
+        const std::int64_t entry = pair_entry(n, i, j);
+        ASSERT_EQ(entry % 2, 0);
+        ASSERT_EQ(sequence_code(n, entry), i) << n << " pair " << i << "," << j;
+        ASSERT_EQ(sequence_code(n, entry + 1), j) << n << " pair " << i << "," << j;
+      }
+    }
+  }
+  const std::int64_t huge = 1'500'000'000;
+  EXPECT_EQ(sequence_code(huge, 2 * row_length(huge) - 1), huge);
+  EXPECT_EQ(sequence_code(huge, pair_entry(huge, 777'777'777, 1'234'567'890) + 1), 1'234'567'890);
+}
+
 TEST(CodebookSize, IsTheSmallestBookWhoseRowsReachTheEnd) {
   const struct {
     double end;
