@@ -20,12 +20,12 @@
 #include "code_folder.h"
 #include "code_pipeline.h"
 #include "new_tape_generation.h"
+#include "marker_detection.h"
 #include "pdf_tools.h"
 #include "print_geometry.h"
 #include "tape_arithmetic.h"
 #include "tape_layouts.h"
 #include "tape_pdf.h"
-#include "tape_reading.h"
 
 namespace tape::print {
 namespace {

@@ -17,7 +17,7 @@
 
 #include "browser_rendering.h"
 #include "code_folder.h"
-#include "tape_reading.h"
+#include "marker_detection.h"
 
 namespace {
 

@@ -1,0 +1,32 @@
+// Finding a code tape's markers in an image: the DICT_6X6_1000 markers whose id is the code number, with
+// their corners in the image's pixels. Pure functions of their arguments; safe to call from several threads
+// at once.
+#pragma once
+
+#include <array>
+#include <opencv2/core.hpp>
+#include <vector>
+
+namespace tape::reading {
+
+struct Marker {
+  int id = -1;  // the code number: a page's marker id is its code number
+  // In the image's pixel coordinates (a pixel's centre at whole numbers): the marker's own top-left,
+  // top-right, bottom-right and bottom-left corners, and their mean.
+  std::array<cv::Point2d, 4> corners;
+  cv::Point2d centre;
+};
+
+// The markers of `image` (8-bit grey, BGR or BGRA) whose side lies between min_side and max_side pixels,
+// corners refined to sub-pixel accuracy. Markers touching the image's edge are not reported.
+// REQUIRES: 0 < min_side < max_side.
+[[nodiscard]] std::vector<Marker> detect_markers(const cv::Mat& image, double min_side, double max_side);
+
+// For images of unknown scale, such as photos: detects on a copy reduced to about a megapixel first, where
+// the markers of a photo of a dozen columns are large enough to read and detection is quick; when that finds
+// no markers, or only ones too small for exact corners (under 32 pixels), on copies twice as fine, up to the
+// image itself, keeping the finest level that reads the most markers. Corners are given in the coordinates
+// of `image`. An empty image gives no markers.
+[[nodiscard]] std::vector<Marker> detect_markers_any_scale(const cv::Mat& image);
+
+}  // namespace tape::reading

@@ -1,0 +1,533 @@
+#include "photo_reading.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <opencv2/imgproc.hpp>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "number_text.h"
+#include "print_geometry.h"
+#include "reading_refused.h"
+
+namespace tape::reading {
+
+namespace {
+
+using print::CELL_MM;
+using print::COLUMN_PITCH_MM;
+using print::GAP_MM;
+using print::GRID_LEFT_MM;
+using print::GRID_TOP_MM;
+
+// From a column's top marker to its bottom one, across the tape.
+constexpr double ROW_STEP_MM = CELL_MM + GAP_MM;
+// Where the centres of a column's markers stand along the tape, from the column's start, and across it.
+constexpr double MARKER_CENTRE_U_MM = GRID_LEFT_MM + CELL_MM / 2;
+constexpr double TOP_CENTRE_V_MM = GRID_TOP_MM + CELL_MM / 2;
+
+// Markers of one strip face the same way. Perspective turns their axes by a few degrees against each other
+// (a strong keystone by up to about 15); a marker turned further belongs to something else.
+constexpr double MAX_TURN_DEGREES = 35;
+// A marker's partner and a column's neighbour stand where the marker's (the column's) own shape puts them,
+// within this share of a marker's side: a fifth of a side is 3 mm, far from the 20 mm to the next place.
+constexpr double PLACE_TOLERANCE = 0.2;
+// How far a column may stand from a whole number of columns, and a marker from its row, once fitted.
+constexpr double OFF_PITCH_TOLERANCE = 0.25;
+constexpr double OFF_ROW_TOLERANCE_MM = 3;
+// Runs this many columns or fewer from the columns already placed are placed by rounding; farther ones
+// across a gap are placed by comparing fits.
+constexpr double NEIGHBOUR_DISTANCE = 1.5;
+// A fit's corner error (root mean square, in marker sides) above which it does not explain the markers, and
+// how much worse than the best fit the next best must be for a gap's width to be sure.
+constexpr double MAX_FIT_ERROR = 0.08;
+constexpr double GAP_CERTAINTY_RATIO = 3;
+// Largest corner error (in marker sides) of the final fit: more means the markers do not lie on one flat
+// strip.
+constexpr double MAX_CORNER_ERROR = 0.2;
+
+constexpr char NO_MARKERS[] = "照片中没有找到码带上的码：请让码带清楚、完整地出现在照片中";
+constexpr char DIFFERENT_WAYS[] = "照片中的码朝向不一致，不是同一条码带：请只拍一条平放的码带";
+constexpr char NO_COLUMN[] = "照片中没有一列的上下两个码都能读出：请拍得更近、更清楚一些";
+constexpr char UNSURE_GAP[] =
+    "无法确定缺损处跨过了几列（照片中的透视或弯曲太大，或缺损两侧的完好列太少）：请正对码带，拍下缺损两侧更多"
+    "的完好列";
+constexpr char SAME_PLACE[] = "码带上的同一位置读到两个码，照片中不只一条码带：请只拍一条码带";
+constexpr char NOT_FLAT[] = "读出的码不在一条平整的码带上：请把码带放平后重拍";
+
+using Homography = cv::Matx33d;
+
+cv::Point2d apply(const Homography& h, cv::Point2d p) {
+  const cv::Vec3d q = h * cv::Vec3d(p.x, p.y, 1);
+  return {q[0] / q[2], q[1] / q[2]};
+}
+
+// Scales and shifts points to mean 0 and a spread of 1 on each axis, which keeps the linear fit well
+// conditioned.
+Homography normaliser(const std::vector<cv::Point2d>& points) {
+  cv::Point2d mean;
+  for (const cv::Point2d& p : points) mean += p;
+  mean /= static_cast<double>(points.size());
+  double sx = 0, sy = 0;
+  for (const cv::Point2d& p : points) {
+    sx += std::abs(p.x - mean.x);
+    sy += std::abs(p.y - mean.y);
+  }
+  sx = std::max(sx / static_cast<double>(points.size()), 1e-9);
+  sy = std::max(sy / static_cast<double>(points.size()), 1e-9);
+  return {1 / sx, 0, -mean.x / sx, 0, 1 / sy, -mean.y / sy, 0, 0, 1};
+}
+
+// The homography taking `from` to `to` in the least-squares sense of the normalised linear fit.
+// REQUIRES: at least four pairs, not all on one line.
+Homography fit_homography(const std::vector<cv::Point2d>& from, const std::vector<cv::Point2d>& to) {
+  const Homography tf = normaliser(from);
+  const Homography tt = normaliser(to);
+  cv::Matx<double, 9, 9> normal = cv::Matx<double, 9, 9>::zeros();
+  for (std::size_t i = 0; i < from.size(); ++i) {
+    const cv::Point2d p = apply(tf, from[i]);
+    const cv::Point2d q = apply(tt, to[i]);
+    const double rows[2][9] = {{-p.x, -p.y, -1, 0, 0, 0, q.x * p.x, q.x * p.y, q.x},
+                               {0, 0, 0, -p.x, -p.y, -1, q.y * p.x, q.y * p.y, q.y}};
+    for (const auto& r : rows) {
+      for (int a = 0; a < 9; ++a) {
+        for (int b = 0; b < 9; ++b) normal(a, b) += r[a] * r[b];
+      }
+    }
+  }
+  cv::Mat values, vectors;
+  cv::eigen(cv::Mat(normal), values, vectors);
+  Homography hn;
+  for (int k = 0; k < 9; ++k) hn(k / 3, k % 3) = vectors.at<double>(8, k);
+  Homography h = tt.inv() * hn * tf;
+  return h * (1 / h(2, 2));
+}
+
+// A marker with what the reading derives from its corners.
+struct Seen {
+  const Marker* marker = nullptr;
+  cv::Point2d centre;  // where its diagonals cross: the square's centre under perspective too
+  double side = 0;     // mean side, pixels
+  Homography local;    // the unit square, in the marker's own axes, to the image
+};
+
+Seen seen_of(const Marker& marker) {
+  Seen seen;
+  seen.marker = &marker;
+  std::vector<cv::Point2f> unit = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  std::vector<cv::Point2f> corners;
+  for (const cv::Point2d& c : marker.corners) corners.emplace_back(c);
+  seen.local = Homography(cv::getPerspectiveTransform(unit, corners));
+  seen.centre = apply(seen.local, {0.5, 0.5});
+  for (int k = 0; k < 4; ++k) seen.side += cv::norm(marker.corners[(k + 1) % 4] - marker.corners[k]) / 4;
+  return seen;
+}
+
+cv::Point2d axis_of(const Marker& m) {
+  const cv::Point2d x = (m.corners[1] - m.corners[0]) + (m.corners[2] - m.corners[3]);
+  return x / std::max(cv::norm(x), 1e-12);
+}
+
+void check_facing(const std::vector<Seen>& seen) {
+  cv::Point2d sum;
+  for (const Seen& s : seen) sum += axis_of(*s.marker);
+  // Markers turned every which way (their axes cancel out) leave no direction to read along.
+  if (!(cv::norm(sum) > 0.5 * static_cast<double>(seen.size()))) throw ReadingRefused(DIFFERENT_WAYS);
+  const cv::Point2d mean = sum / cv::norm(sum);
+  for (const Seen& s : seen) {
+    if (axis_of(*s.marker).dot(mean) < std::cos(MAX_TURN_DEGREES * CV_PI / 180)) {
+      throw ReadingRefused(DIFFERENT_WAYS);
+    }
+  }
+}
+
+// One marker's place in a group: columns from the group's first, and its row (0 top, 1 bottom; -1 for a
+// lone marker until it is placed).
+struct Part {
+  std::size_t seen = 0;
+  std::int64_t column = 0;
+  int row = 0;
+};
+
+// Markers whose places relative to each other are known: a run of neighbouring columns, or a lone marker.
+struct Group {
+  std::vector<Part> parts;
+  bool column_run = false;
+  bool placed = false;
+  std::int64_t shift = 0;  // the column, in the fit's numbering, of the group's first column
+};
+
+// The marker corners' places on the tape, for the marker at `column` and `row`: its own top-left,
+// top-right, bottom-right and bottom-left.
+std::array<cv::Point2d, 4> tape_corners(std::int64_t column, int row) {
+  const double u = COLUMN_PITCH_MM * static_cast<double>(column) + GRID_LEFT_MM;
+  const double v = GRID_TOP_MM + row * ROW_STEP_MM;
+  return {cv::Point2d(u, v), {u + CELL_MM, v}, {u + CELL_MM, v + CELL_MM}, {u, v + CELL_MM}};
+}
+
+// Pairs of markers, each a top marker and the marker one row step below it by both markers' own shapes.
+std::vector<std::pair<std::size_t, std::size_t>> pair_columns(const std::vector<Seen>& seen) {
+  const double step = ROW_STEP_MM / CELL_MM;
+  struct Candidate {
+    double miss;
+    std::size_t top, bottom;
+  };
+  std::vector<Candidate> candidates;
+  for (std::size_t a = 0; a < seen.size(); ++a) {
+    const cv::Point2d below = apply(seen[a].local, {0.5, 0.5 + step});
+    for (std::size_t b = 0; b < seen.size(); ++b) {
+      if (a == b) continue;
+      const double miss_b = cv::norm(seen[b].centre - below) / seen[a].side;
+      if (miss_b > PLACE_TOLERANCE) continue;
+      const cv::Point2d above = apply(seen[b].local, {0.5, 0.5 - step});
+      const double miss_a = cv::norm(seen[a].centre - above) / seen[b].side;
+      if (miss_a > PLACE_TOLERANCE) continue;
+      candidates.push_back({miss_a + miss_b, a, b});
+    }
+  }
+  std::sort(candidates.begin(), candidates.end(),
+            [](const Candidate& x, const Candidate& y) { return x.miss < y.miss; });
+  std::vector<bool> used(seen.size(), false);
+  std::vector<std::pair<std::size_t, std::size_t>> columns;
+  for (const Candidate& c : candidates) {
+    if (used[c.top] || used[c.bottom]) continue;
+    used[c.top] = used[c.bottom] = true;
+    columns.emplace_back(c.top, c.bottom);
+  }
+  return columns;
+}
+
+// The mapping of one column alone, its first column at 0.
+Homography column_fit(const std::vector<Seen>& seen, std::pair<std::size_t, std::size_t> column) {
+  std::vector<cv::Point2d> tape, image;
+  for (int row = 0; row < 2; ++row) {
+    const Marker& m = *seen[row == 0 ? column.first : column.second].marker;
+    const auto corners = tape_corners(0, row);
+    tape.insert(tape.end(), corners.begin(), corners.end());
+    image.insert(image.end(), m.corners.begin(), m.corners.end());
+  }
+  return fit_homography(tape, image);
+}
+
+// Columns joined into runs of neighbours: column b follows a when each stands one pitch from the other by
+// the other's own shape.
+std::vector<Group> column_runs(const std::vector<Seen>& seen,
+                               const std::vector<std::pair<std::size_t, std::size_t>>& columns) {
+  std::vector<Homography> fits;
+  for (const auto& column : columns) fits.push_back(column_fit(seen, column));
+  const auto miss = [&](std::size_t from, std::size_t to, double direction) {
+    double worst = 0;
+    for (int row = 0; row < 2; ++row) {
+      const Seen& target = seen[row == 0 ? columns[to].first : columns[to].second];
+      const cv::Point2d predicted = apply(fits[from], {MARKER_CENTRE_U_MM + direction * COLUMN_PITCH_MM,
+                                                       TOP_CENTRE_V_MM + row * ROW_STEP_MM});
+      worst = std::max(worst, cv::norm(target.centre - predicted) / target.side);
+    }
+    return worst;
+  };
+  struct Link {
+    double miss;
+    std::size_t from, to;
+  };
+  std::vector<Link> links;
+  for (std::size_t a = 0; a < columns.size(); ++a) {
+    for (std::size_t b = 0; b < columns.size(); ++b) {
+      if (a == b) continue;
+      const double forward = miss(a, b, 1);
+      if (forward > PLACE_TOLERANCE) continue;
+      const double back = miss(b, a, -1);
+      if (back > PLACE_TOLERANCE) continue;
+      links.push_back({forward + back, a, b});
+    }
+  }
+  std::sort(links.begin(), links.end(), [](const Link& x, const Link& y) { return x.miss < y.miss; });
+  constexpr std::size_t NONE = std::numeric_limits<std::size_t>::max();
+  std::vector<std::size_t> next(columns.size(), NONE), previous(columns.size(), NONE);
+  for (const Link& link : links) {
+    if (next[link.from] != NONE || previous[link.to] != NONE) continue;
+    // Following the links from `to` must not come back to `from`.
+    std::size_t walk = link.to;
+    while (walk != NONE && walk != link.from) walk = next[walk];
+    if (walk == link.from) continue;
+    next[link.from] = link.to;
+    previous[link.to] = link.from;
+  }
+  std::vector<Group> runs;
+  for (std::size_t start = 0; start < columns.size(); ++start) {
+    if (previous[start] != NONE) continue;
+    Group run;
+    run.column_run = true;
+    std::int64_t column = 0;
+    for (std::size_t at = start; at != NONE; at = next[at], ++column) {
+      run.parts.push_back({columns[at].first, column, 0});
+      run.parts.push_back({columns[at].second, column, 1});
+    }
+    runs.push_back(std::move(run));
+  }
+  return runs;
+}
+
+// The groups placed so far and the fit through their corners.
+class Strip {
+ public:
+  explicit Strip(const std::vector<Seen>& seen) : seen_(seen) {}
+
+  void place(Group& group, std::int64_t shift) {
+    group.placed = true;
+    group.shift = shift;
+    for (const Part& part : group.parts) {
+      const std::int64_t column = shift + part.column;
+      if (!taken_.insert({column, part.row}).second) throw ReadingRefused(SAME_PLACE);
+      columns_.insert(column);
+      add(part, column, tape_, image_, sides_);
+    }
+    fit_ = fit_homography(tape_, image_);
+    inverse_ = fit_.inv();
+  }
+
+  // Root-mean-square corner error, in marker sides, of the fit through the placed corners and `group` at
+  // `shift`.
+  [[nodiscard]] double error_with(const Group& group, std::int64_t shift) const {
+    std::vector<cv::Point2d> tape = tape_, image = image_;
+    std::vector<double> sides = sides_;
+    for (const Part& part : group.parts) add(part, shift + part.column, tape, image, sides);
+    const Homography fit = fit_homography(tape, image);
+    double sum = 0;
+    for (std::size_t i = 0; i < tape.size(); ++i) {
+      const double miss = cv::norm(apply(fit, tape[i]) - image[i]) / sides[i];
+      sum += miss * miss;
+    }
+    return std::sqrt(sum / static_cast<double>(tape.size()));
+  }
+
+  // The tape point, in mm, of an image point.
+  [[nodiscard]] cv::Point2d on_tape(cv::Point2d image_point) const { return apply(inverse_, image_point); }
+
+  // Fractional column and row of a marker by the current fit.
+  [[nodiscard]] double column_of(const Seen& s) const {
+    return (on_tape(s.centre).x - MARKER_CENTRE_U_MM) / COLUMN_PITCH_MM;
+  }
+  [[nodiscard]] double row_of(const Seen& s) const {
+    return (on_tape(s.centre).y - TOP_CENTRE_V_MM) / ROW_STEP_MM;
+  }
+
+  // Columns from `column` to the nearest placed column.
+  [[nodiscard]] double distance_to_placed(double column) const {
+    const auto above = columns_.lower_bound(static_cast<std::int64_t>(std::ceil(column)));
+    double best = std::numeric_limits<double>::infinity();
+    if (above != columns_.end()) best = static_cast<double>(*above) - column;
+    if (above != columns_.begin()) best = std::min(best, column - static_cast<double>(*std::prev(above)));
+    return best;
+  }
+
+  // Largest corner error of the fit, in marker sides.
+  [[nodiscard]] double worst_corner_error() const {
+    double worst = 0;
+    for (std::size_t i = 0; i < tape_.size(); ++i) {
+      worst = std::max(worst, cv::norm(apply(fit_, tape_[i]) - image_[i]) / sides_[i]);
+    }
+    return worst;
+  }
+
+  [[nodiscard]] const Homography& fit() const { return fit_; }
+
+ private:
+  void add(const Part& part, std::int64_t column, std::vector<cv::Point2d>& tape,
+           std::vector<cv::Point2d>& image, std::vector<double>& sides) const {
+    const Seen& s = seen_[part.seen];
+    const auto corners = tape_corners(column, part.row);
+    for (int k = 0; k < 4; ++k) {
+      tape.push_back(corners[k]);
+      image.push_back(s.marker->corners[k]);
+      sides.push_back(s.side);
+    }
+  }
+
+  const std::vector<Seen>& seen_;
+  std::set<std::pair<std::int64_t, int>> taken_;  // (column, row) of every placed marker
+  std::set<std::int64_t> columns_;                // columns holding a placed marker
+  std::vector<cv::Point2d> tape_, image_;         // the placed corners
+  std::vector<double> sides_;                     // their markers' sides
+  Homography fit_, inverse_;
+};
+
+std::string columns_text(double columns) { return fixed_text(columns, 2); }
+
+void refuse_off_pitch(double off) {
+  throw ReadingRefused("有码与其他码相隔的不是整数列（差 " + columns_text(off) +
+                       " 列）：这些码不在同一条码带上，或码带没有放平。请只拍一条平放的码带");
+}
+
+void refuse_off_row(double off_mm) {
+  throw ReadingRefused("有码偏离码带上的码行 " + fixed_text(off_mm, 1) +
+                       " mm：这些码不在同一条码带上。请只拍一条平放的码带");
+}
+
+// Checks that the placed group's markers stand at whole columns and on their rows by the current fit.
+void check_placed(const Strip& strip, const std::vector<Seen>& seen, const Group& group) {
+  for (const Part& part : group.parts) {
+    const double column = strip.column_of(seen[part.seen]);
+    const double off = std::abs(column - static_cast<double>(group.shift + part.column));
+    if (off > OFF_PITCH_TOLERANCE) refuse_off_pitch(off);
+    const double off_row_mm = std::abs(strip.row_of(seen[part.seen]) - part.row) * ROW_STEP_MM;
+    if (off_row_mm > OFF_ROW_TOLERANCE_MM) refuse_off_row(off_row_mm);
+  }
+}
+
+// Where the group stands by the current fit: its shift as a fraction, its distance in columns from the
+// columns placed, and how far off its rows it stands, in rows (for a lone marker: its row as a fraction).
+struct Estimate {
+  double shift = 0;
+  double distance = 0;
+  double row = 0;
+};
+
+Estimate estimate(const Strip& strip, const std::vector<Seen>& seen, const Group& group) {
+  Estimate e;
+  e.distance = std::numeric_limits<double>::infinity();
+  for (const Part& part : group.parts) {
+    const double column = strip.column_of(seen[part.seen]);
+    e.shift += column - static_cast<double>(part.column);
+    e.distance = std::min(e.distance, strip.distance_to_placed(column));
+    e.row += strip.row_of(seen[part.seen]) - std::max(part.row, 0);
+  }
+  e.shift /= static_cast<double>(group.parts.size());
+  e.row /= static_cast<double>(group.parts.size());
+  return e;
+}
+
+// A lone marker goes to the row it stands nearest to; a marker off both rows is off the strip.
+void settle_row(Group& lone, double row) {
+  const double off_top = std::abs(row) * ROW_STEP_MM;
+  const double off_bottom = std::abs(row - 1) * ROW_STEP_MM;
+  if (std::min(off_top, off_bottom) > OFF_ROW_TOLERANCE_MM) refuse_off_row(std::min(off_top, off_bottom));
+  lone.parts.front().row = off_top <= off_bottom ? 0 : 1;
+}
+
+Homography shifted(const Homography& fit, std::int64_t first_column) {
+  const Homography move(1, 0, COLUMN_PITCH_MM * static_cast<double>(first_column), 0, 1, 0, 0, 0, 1);
+  return fit * move;
+}
+
+}  // namespace
+
+ImagePoint image_point(const PhotoRead& photo, double u_mm, double v_mm) {
+  const auto& h = photo.tape_to_image;
+  const double w = h[6] * u_mm + h[7] * v_mm + h[8];
+  return {(h[0] * u_mm + h[1] * v_mm + h[2]) / w, (h[3] * u_mm + h[4] * v_mm + h[5]) / w};
+}
+
+ColumnOutline column_outline(const PhotoRead& photo, std::int64_t offset) {
+  const double start = COLUMN_PITCH_MM * static_cast<double>(offset);
+  const double end = start + COLUMN_PITCH_MM;
+  const double top = GRID_TOP_MM - GAP_MM / 2;
+  const double bottom = GRID_TOP_MM + ROW_STEP_MM + CELL_MM + GAP_MM / 2;
+  return {image_point(photo, start, top), image_point(photo, end, top), image_point(photo, end, bottom),
+          image_point(photo, start, bottom)};
+}
+
+std::vector<ColumnCodes> column_codes(const PhotoRead& photo) {
+  std::vector<ColumnCodes> codes;
+  for (const ColumnRead& column : photo.columns) codes.push_back(column.codes);
+  return codes;
+}
+
+PhotoRead read_photo(const cv::Mat& image) { return read_markers(detect_markers_any_scale(image)); }
+
+PhotoRead read_markers(const std::vector<Marker>& markers) {
+  if (markers.empty()) throw ReadingRefused(NO_MARKERS);
+  std::vector<Seen> seen;
+  for (const Marker& marker : markers) seen.push_back(seen_of(marker));
+  check_facing(seen);
+
+  const auto columns = pair_columns(seen);
+  if (columns.empty()) throw ReadingRefused(NO_COLUMN);
+  std::vector<Group> groups = column_runs(seen, columns);
+  std::vector<bool> in_column(seen.size(), false);
+  for (const auto& [top, bottom] : columns) in_column[top] = in_column[bottom] = true;
+  int lone = 0;
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    if (in_column[i]) continue;
+    Group group;
+    group.parts.push_back({i, 0, -1});
+    groups.push_back(std::move(group));
+    ++lone;
+  }
+
+  // The longest run first: the widest base to measure the pitch and the perspective from.
+  Strip strip(seen);
+  const auto columns_in = [](const Group& g) { return g.column_run ? g.parts.size() : 0; };
+  const auto longest = std::max_element(groups.begin(), groups.end(), [&](const Group& a, const Group& b) {
+    return columns_in(a) < columns_in(b);
+  });
+  strip.place(*longest, 0);
+
+  for (std::size_t placed = 1; placed < groups.size(); ++placed) {
+    // The nearest group next, so that each step reaches as little beyond the placed columns as it can.
+    Group* next = nullptr;
+    Estimate best;
+    for (Group& group : groups) {
+      if (group.placed) continue;
+      const Estimate e = estimate(strip, seen, group);
+      if (next == nullptr || e.distance < best.distance ||
+          (e.distance == best.distance && group.parts.size() > next->parts.size())) {
+        next = &group;
+        best = e;
+      }
+    }
+    if (next->column_run) {
+      if (std::abs(best.row) * ROW_STEP_MM > OFF_ROW_TOLERANCE_MM)
+        refuse_off_row(std::abs(best.row) * ROW_STEP_MM);
+    } else {
+      settle_row(*next, best.row);
+    }
+    auto shift = static_cast<std::int64_t>(std::llround(best.shift));
+    if (best.distance <= NEIGHBOUR_DISTANCE) {
+      if (std::abs(best.shift - static_cast<double>(shift)) > OFF_PITCH_TOLERANCE) {
+        refuse_off_pitch(std::abs(best.shift - static_cast<double>(shift)));
+      }
+    } else {
+      // Across a gap: the fit must tell the gap's width apart from one column more or less.
+      std::vector<std::pair<double, std::int64_t>> fits;
+      for (const std::int64_t s : {shift - 1, shift, shift + 1})
+        fits.emplace_back(strip.error_with(*next, s), s);
+      std::sort(fits.begin(), fits.end());
+      // No whole number of columns explains the markers; or more than one does.
+      if (fits[0].first > MAX_FIT_ERROR) refuse_off_pitch(std::abs(best.shift - static_cast<double>(shift)));
+      if (fits[1].first < GAP_CERTAINTY_RATIO * fits[0].first) throw ReadingRefused(UNSURE_GAP);
+      shift = fits[0].second;
+    }
+    strip.place(*next, shift);
+    check_placed(strip, seen, *next);
+  }
+  for (const Group& group : groups) check_placed(strip, seen, group);
+  if (strip.worst_corner_error() > MAX_CORNER_ERROR) throw ReadingRefused(NOT_FLAT);
+
+  // The columns read, from the first along the tape.
+  std::map<std::int64_t, ColumnCodes> read;
+  for (const Group& group : groups) {
+    if (!group.column_run) continue;
+    for (std::size_t i = 0; i + 1 < group.parts.size(); i += 2) {
+      const std::int64_t column = group.shift + group.parts[i].column;
+      read[column] = {column, seen[group.parts[i].seen].marker->id, seen[group.parts[i + 1].seen].marker->id};
+    }
+  }
+  const std::int64_t first = read.begin()->first;
+  PhotoRead photo;
+  photo.lone_markers = lone;
+  const Homography fit = shifted(strip.fit(), first);
+  for (int k = 0; k < 9; ++k) photo.tape_to_image[static_cast<std::size_t>(k)] = fit(k / 3, k % 3);
+  for (auto& [column, codes] : read) {
+    codes.offset = column - first;
+    photo.columns.push_back({codes, column_outline(photo, codes.offset)});
+  }
+  for (std::int64_t offset = 0; offset < photo.columns.back().codes.offset; ++offset) {
+    if (!read.contains(first + offset)) photo.unread_offsets.push_back(offset);
+  }
+  return photo;
+}
+
+}  // namespace tape::reading

@@ -1,0 +1,71 @@
+// Reading a photo of a code tape: its markers become columns, each with its offset along the tape, and the
+// strip's place in the photo is fitted as a mapping from tape millimetres to image pixels, so that columns
+// lost to damage between those read are counted and can be outlined. Pure functions of their arguments;
+// safe to call from several threads at once.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "marker_detection.h"
+#include "tape_location.h"
+
+namespace tape::reading {
+
+struct ImagePoint {
+  double x = 0;  // pixels, a pixel's centre at whole numbers
+  double y = 0;
+};
+
+// A column's outline in the image: its corners at the start and the end of the column along the tape, above
+// then below: start-top, end-top, end-bottom, start-bottom (on an upright tape: clockwise from the top left).
+using ColumnOutline = std::array<ImagePoint, 4>;
+
+struct ColumnRead {
+  ColumnCodes codes;      // offset from the first column read, and the two codes
+  ColumnOutline outline;  // from the fitted mapping, as column_outline gives it
+};
+
+// What a photo shows of one strip of tape.
+struct PhotoRead {
+  // The columns whose two markers were both read, in tape order (whatever the photo's rotation), the first
+  // at offset 0.
+  std::vector<ColumnRead> columns;
+  // Offsets between the first and the last column read whose column was not read: torn, dirty or missing.
+  std::vector<std::int64_t> unread_offsets;
+  // Markers read without their partner: they helped the fit but make no column.
+  int lone_markers = 0;
+  // The homography, row by row, from tape millimetres to image pixels: u along the tape from the start of
+  // the column at offset 0, v across it from the frame's inner top edge, downward (the markers of a column
+  // cover u 2.5..17.5 mm, v 5..20 and 25..40 mm).
+  std::array<double, 9> tape_to_image{};
+};
+
+// Where the tape point (u, v), in millimetres as in PhotoRead::tape_to_image, stands in the photo.
+[[nodiscard]] ImagePoint image_point(const PhotoRead& photo, double u_mm, double v_mm);
+
+// The outline in the photo of the column at `offset` (any offset, read or not, also beyond the columns read):
+// the 20 mm of tape it covers, from halfway up the gap above its top marker to halfway down below its bottom
+// one.
+[[nodiscard]] ColumnOutline column_outline(const PhotoRead& photo, std::int64_t offset);
+
+// The codes of the columns read, for locate.
+[[nodiscard]] std::vector<ColumnCodes> column_codes(const PhotoRead& photo);
+
+// Reads the photo `image` (8-bit grey, BGR or BGRA; any scale and rotation, perspective up to a strong
+// keystone): detect_markers_any_scale, then read_markers.
+[[nodiscard]] PhotoRead read_photo(const cv::Mat& image);
+
+// Reads markers found in a photo. Markers facing the same way are paired into columns (a top marker and the
+// one a column pitch below it), and neighbouring columns into runs. The mapping starts from the longest run
+// and grows run by run, nearest first, refitted after each; a run or lone marker across a gap of unread
+// columns is placed only where the fit that includes it is clearly better than with it a column earlier or
+// later. The column pitch comes from where the columns stand, not from the markers' size.
+// Throws ReadingRefused (in Chinese, saying what was seen) when there are no markers, when they face
+// different ways, when no column has both markers read, when markers do not lie on one strip (off its rows,
+// or not a whole number of columns from the others), when two markers claim one place, or when the number of
+// unread columns across a gap cannot be told for sure.
+[[nodiscard]] PhotoRead read_markers(const std::vector<Marker>& markers);
+
+}  // namespace tape::reading

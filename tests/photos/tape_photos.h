@@ -1,0 +1,66 @@
+// Test support: photos of code tapes made at a known geometry. A stretch of tape is drawn as printed (each
+// pixel the exact share of black it covers), some of its columns torn, and the strip photographed: turned,
+// seen at a slant (keystone), blurred, unevenly lit, noisy, saved as JPEG. Everything random comes from a
+// seed, so the same arguments give the same pixels. The mapping from tape millimetres to the photo's pixels
+// comes with each photo, to check what a reader fits. Pure functions; safe from any thread.
+#pragma once
+
+#include <cstdint>
+#include <opencv2/core.hpp>
+#include <vector>
+
+#include "tape_arithmetic.h"
+
+namespace tape::test_photos {
+
+// A stretch of tape drawn flat: 8-bit grey, white paper with the frame's top and bottom borders, the markers
+// and the ticks, a margin of paper around it.
+struct DrawnTape {
+  cv::Mat image;
+  double px_per_mm = 0;
+  std::int64_t columns = 0;
+  // Tape millimetres to the drawing's pixels (a pixel's centre at whole numbers): u along the tape from the
+  // start of the stretch's first column, v across from the frame's inner top edge.
+  cv::Matx33d tape_to_image;
+};
+
+// The columns of `rows` (row1[c] on top, row2[c] below in column c) at px_per_mm (150 dpi is 5.9, 300 dpi
+// 11.8). Codes must lie in 0..999 (DICT_6X6_1000).
+[[nodiscard]] DrawnTape draw_tape(const CodeRows& rows, double px_per_mm);
+
+enum class Tear {
+  white,   // the column painted over white: torn off, or washed out
+  smudge,  // a dark blot across it
+  noise,   // speckled with dirt
+};
+
+enum class TearPart { column, top, bottom };
+
+// Paints over column `column` of the stretch (0 its first), or only its top or bottom marker.
+void tear(DrawnTape& tape, std::int64_t column, Tear how, std::uint64_t seed,
+          TearPart part = TearPart::column);
+
+struct Camera {
+  double degrees = 0;   // the strip turned (counter-clockwise in the photo); 180 is upside down
+  double keystone = 0;  // one end of the strip this share shorter than the other, as a camera held at a slant
+  bool keystone_across = false;  // the slant across the strip (its top edge shorter) rather than along it
+  double scale = 1;              // photo pixels per drawing pixel at the strip's middle
+  double blur = 0;               // Gaussian blur, sigma in photo pixels
+  double noise = 0;              // Gaussian noise, sigma in grey levels
+  double uneven_light = 0;       // how much darker the dimmest corner is than the brightest, 0..1
+  int jpeg_quality = 0;          // saved and decoded as JPEG of this quality; 0 leaves it
+  std::uint64_t seed = 1;
+  // The photo's size; empty: the strip's outline and a margin. The strip is fitted into it, shrunk if
+  // needed, centred.
+  cv::Size size;
+};
+
+struct Photo {
+  cv::Mat image;              // 8-bit grey
+  cv::Matx33d tape_to_image;  // tape millimetres (as DrawnTape's) to the photo's pixels
+};
+
+// The strip photographed on a grey table.
+[[nodiscard]] Photo photograph(const DrawnTape& tape, const Camera& camera);
+
+}  // namespace tape::test_photos
