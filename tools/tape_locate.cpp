@@ -78,8 +78,10 @@ std::optional<Options> parse_arguments(int argc, char** argv) {
     throw UsageError{extra.starts_with('-') ? "unknown option " + extra : "more than one image given"};
   }
   if (app.count("IMAGE") == 0) throw UsageError{"no image given"};
-  if (new_option->count() + parent_option->count() > 1)
+  // count() is how often a flag was given, and how many values an option received.
+  if (new_option->count() > 1 || parent.size() > 2 || (*new_option && *parent_option)) {
     throw UsageError{"give one of --new and --parent, once"};
+  }
   Options options{image, {}};
   if (*new_option) options.hint = tape::reading::TapeHint::new_tape();
   if (*parent_option)

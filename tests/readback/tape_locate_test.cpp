@@ -24,7 +24,7 @@ using namespace tape::readback;
 struct Stretch {
   std::vector<std::string> tapegen_args;
   std::string document;
-  std::vector<std::string> book;  // tape_locate's code book option
+  std::vector<std::string> book;  // what tape_locate is told of the tape
   std::int64_t first_column = 0;
 };
 
@@ -32,12 +32,12 @@ const Stretch NEW_FROM_0{{"new", "0", "0.5"}, "0.0_0.5.html", {"--new"}, 0};
 const Stretch NEW_FROM_1234{{"new", "1234.5", "1235"}, "1234.5_1235.0.html", {"--new"}, 61725};
 const Stretch NEW_FROM_4700{{"new", "4700", "4700.5"}, "4700.0_4700.5.html", {"--new"}, 235000};
 const Stretch SUB_OF_20{
-    {"sub", "0", "20", "12", "12.5"}, "0.0_20.0_sub_12.0_12.5.html", {"--book-end", "20"}, 600};
+    {"sub", "0", "20", "12", "12.5"}, "0.0_20.0_sub_12.0_12.5.html", {"--parent", "0", "20"}, 600};
 const Stretch SUB_OF_100{
-    {"sub", "0", "100", "50", "50.5"}, "0.0_100.0_sub_50.0_50.5.html", {"--book-end", "100"}, 2500};
+    {"sub", "0", "100", "50", "50.5"}, "0.0_100.0_sub_50.0_50.5.html", {"--parent", "0", "100"}, 2500};
 const Stretch SUB_OF_4800{{"sub", "0", "4800", "3000", "3000.5"},
                           "0.0_4800.0_sub_3000.0_3000.5.html",
-                          {"--book-end", "4800"},
+                          {"--parent", "0", "4800"},
                           150000};
 const std::vector<const Stretch*> STRETCHES = {&NEW_FROM_0, &NEW_FROM_1234, &NEW_FROM_4700,
                                                &SUB_OF_20,  &SUB_OF_100,    &SUB_OF_4800};
@@ -118,11 +118,21 @@ class TapeLocateTest : public ::testing::Test {
   int images_ = 0;
 };
 
-std::string expected_report(std::int64_t column, std::int64_t agreed) {
-  char metres[32];
-  std::snprintf(metres, sizeof metres, "%.2f", static_cast<double>(2 * column) / 100);
-  return "left-most column: " + std::to_string(column) + "\nposition: " + std::to_string(2 * column) +
-         " cm (" + metres + " m)\ncolumns agreed: " + std::to_string(agreed) + "\n";
+std::string metres(std::int64_t column) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", static_cast<double>(2 * column) / 100);
+  return text;
+}
+
+std::string expected_report(const Stretch& stretch, std::int64_t first, std::int64_t last) {
+  const bool new_tape = stretch.book.front() == "--new";
+  const std::string book = new_tape ? "700（新码带）"
+                           : stretch.book.back() == "20"  ? "46（旧码带，母码带终点 19.82–20.71 m）"
+                           : stretch.book.back() == "100" ? "101（旧码带，母码带终点 99.02–101.01 m）"
+                                                          : "694（旧码带，母码带终点 4795.58–4800.00 m）";
+  return "码本: " + book + "\n首列: " + std::to_string(first) + "（" + metres(first) + " m）\n末列: " +
+         std::to_string(last) + "（" + metres(last) + " m）\n读出的列: " + std::to_string(last - first + 1) +
+         "\n未读出的列: 无\n";
 }
 
 TEST_F(TapeLocateTest, FindsStretchesOfBothTapeKinds) {
@@ -150,7 +160,8 @@ TEST_F(TapeLocateTest, FindsStretchesOfBothTapeKinds) {
     const auto last = c.from < 0 ? s.columns - 1 : static_cast<std::int64_t>(std::ceil(c.to)) - 1;
     const RunResult result = locate(turned(cut(s, c.from, c.to), c.degrees, c.scale), c.stretch.book);
     EXPECT_EQ(result.exit_code, 0) << result.err;
-    EXPECT_EQ(result.out, expected_report(c.stretch.first_column + first, last - first + 1));
+    EXPECT_EQ(result.out,
+              expected_report(c.stretch, c.stretch.first_column + first, c.stretch.first_column + last));
   }
 }
 
@@ -167,20 +178,20 @@ TEST_F(TapeLocateTest, RefusesImagesThatNameNoOnePlace) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {"one column", cut(s, 6.5, 7.5), {"--new"}, "fewer than two adjacent readable columns (1 column(s)"},
-      {"two columns apart", apart, {"--new"}, "fewer than two adjacent readable columns (2 column(s)"},
-      {"an old tape read with the new book",
+      {"one column", cut(s, 6.5, 7.5), {"--new"}, "只读出 1 列完整的码，且没有两列相邻"},
+      {"two columns apart", apart, {"--new"}, "只读出 2 列完整的码，且没有两列相邻"},
+      {"an old tape said to be new",
        cut(shot(SUB_OF_20), 2, 8),
        {"--new"},
-       "contradict the code book"},
-      {"an old tape read with another old book",
+       "不符合新码带"},
+      {"an old tape given another parent",
        cut(shot(SUB_OF_100), 2, 8),
-       {"--book-end", "20"},
-       "contradict the code book"},
+       {"--parent", "0", "20"},
+       "不在母码带 0.0–20.0 m（码本 46）上"},
       {"no tape at all",
        cv::Mat(200, 400, CV_8UC3, cv::Scalar::all(255)),
        {"--new"},
-       "no code markers found in the image"},
+       "照片中没有找到码带上的码"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
