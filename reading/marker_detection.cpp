@@ -15,7 +15,7 @@ constexpr double MIN_READABLE_SIDE = 12;
 constexpr int COARSE_LONG_SIDE = 1280;
 // Markers this large on a level have their corners found there to a small share of their side; smaller ones
 // (their corners blurred into a few pixels) send detection to the next finer level.
-constexpr double GOOD_SIDE = 32;
+constexpr double GOOD_SIDE = 24;
 
 cv::Mat grey_of(const cv::Mat& image) {
   if (image.channels() == 1) return image;

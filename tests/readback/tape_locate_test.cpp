@@ -126,13 +126,13 @@ std::string metres(std::int64_t column) {
 
 std::string expected_report(const Stretch& stretch, std::int64_t first, std::int64_t last) {
   const bool new_tape = stretch.book.front() == "--new";
-  const std::string book = new_tape ? "700（新码带）"
-                           : stretch.book.back() == "20"  ? "46（旧码带，母码带终点 19.82–20.71 m）"
+  const std::string book = new_tape                      ? "700（新码带）"
+                           : stretch.book.back() == "20" ? "46（旧码带，母码带终点 19.82–20.71 m）"
                            : stretch.book.back() == "100" ? "101（旧码带，母码带终点 99.02–101.01 m）"
                                                           : "694（旧码带，母码带终点 4795.58–4800.00 m）";
-  return "码本: " + book + "\n首列: " + std::to_string(first) + "（" + metres(first) + " m）\n末列: " +
-         std::to_string(last) + "（" + metres(last) + " m）\n读出的列: " + std::to_string(last - first + 1) +
-         "\n未读出的列: 无\n";
+  return "码本: " + book + "\n首列: " + std::to_string(first) + "（" + metres(first) +
+         " m）\n末列: " + std::to_string(last) + "（" + metres(last) +
+         " m）\n读出的列: " + std::to_string(last - first + 1) + "\n未读出的列: 无\n";
 }
 
 TEST_F(TapeLocateTest, FindsStretchesOfBothTapeKinds) {
@@ -180,10 +180,7 @@ TEST_F(TapeLocateTest, RefusesImagesThatNameNoOnePlace) {
   const std::vector<Case> cases = {
       {"one column", cut(s, 6.5, 7.5), {"--new"}, "只读出 1 列完整的码，且没有两列相邻"},
       {"two columns apart", apart, {"--new"}, "只读出 2 列完整的码，且没有两列相邻"},
-      {"an old tape said to be new",
-       cut(shot(SUB_OF_20), 2, 8),
-       {"--new"},
-       "不符合新码带"},
+      {"an old tape said to be new", cut(shot(SUB_OF_20), 2, 8), {"--new"}, "不符合新码带"},
       {"an old tape given another parent",
        cut(shot(SUB_OF_100), 2, 8),
        {"--parent", "0", "20"},

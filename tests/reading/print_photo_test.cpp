@@ -61,7 +61,8 @@ TEST(PrintedPhoto, ARollPrintTornAndPhotographedReadsBackToItsPlace) {
   const double cell = print::CELL_MM * PX_PER_MM;
   std::map<int, std::vector<Marker>> by_column;  // rounded y of the column's centre
   for (const Marker& marker : detect_markers(page, 0.8 * cell, 1.25 * cell)) {
-    by_column[static_cast<int>(std::lround(marker.centre.y / (print::COLUMN_PITCH_MM * PX_PER_MM)))].push_back(marker);
+    by_column[static_cast<int>(std::lround(marker.centre.y / (print::COLUMN_PITCH_MM * PX_PER_MM)))]
+        .push_back(marker);
   }
   ASSERT_EQ(by_column.size(), static_cast<std::size_t>(layout.length));
   std::vector<double> centres;

@@ -1,0 +1,139 @@
+// reading_bench: how long locating a photo takes, from the file's bytes to the place (decode, read, locate).
+//
+//   reading_bench make DIR                     writes the benchmark's photos into DIR (JPEG, quality 85)
+//   reading_bench locate PHOTO [--runs N] [--threads T]
+//                                              decodes, reads and locates PHOTO N times (default 5) with T
+//                                              OpenCV threads (default 1: one core); prints one line: the
+//                                              median and the slowest time in ms, the median run's stages
+//                                              (decode, detect, read, locate) in ms, the columns read and
+//                                              the photo's size
+//
+// bench/run runs `locate` under /usr/bin/time for each photo, so that its peak memory is the process's.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <opencv2/core/utility.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <string>
+#include <vector>
+
+#include "marker_detection.h"
+#include "photo_file.h"
+#include "photo_reading.h"
+#include "tape_arithmetic.h"
+#include "tape_location.h"
+#include "tape_photos.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+struct Shot {
+  std::string name;
+  cv::Size size;
+  std::int64_t columns;  // how many columns fill the photo's width
+};
+
+// A 2 MP and a 12 MP photo each of a close view (12 columns across) and a far one (40 columns: markers of 30
+// pixels at 2 MP, where detection must go to the full image).
+const std::vector<Shot> SHOTS = {
+    {"2mp_12_columns", {1632, 1224}, 12},
+    {"2mp_40_columns", {1632, 1224}, 40},
+    {"12mp_12_columns", {4000, 3000}, 12},
+    {"12mp_40_columns", {4000, 3000}, 40},
+};
+
+int make(const fs::path& folder) {
+  fs::create_directories(folder);
+  for (const Shot& shot : SHOTS) {
+    // New tape at 4700 m, three columns torn in the middle, seen at a slant.
+    const std::int64_t first = 235000;
+    const double px_per_mm = 0.9 * shot.size.width / (20.0 * static_cast<double>(shot.columns) + 24);
+    tape::test_photos::DrawnTape tape =
+        tape::test_photos::draw_tape(tape::code_rows_slice(700, first, shot.columns), px_per_mm);
+    const std::int64_t middle = shot.columns / 2;
+    for (std::int64_t c = middle - 1; c <= middle + 1; ++c) {
+      tape::test_photos::tear(tape, c, tape::test_photos::Tear::smudge, static_cast<std::uint64_t>(c));
+    }
+    tape::test_photos::Camera camera;
+    camera.degrees = 8;
+    camera.keystone = 0.2;
+    camera.blur = 1;
+    camera.noise = 3;
+    camera.uneven_light = 0.3;
+    camera.size = shot.size;
+    const tape::test_photos::Photo photo = tape::test_photos::photograph(tape, camera);
+    cv::imwrite((folder / (shot.name + ".jpg")).string(), photo.image, {cv::IMWRITE_JPEG_QUALITY, 85});
+  }
+  return 0;
+}
+
+double ms_since(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+int locate(const fs::path& photo, int runs, int threads) {
+  cv::setNumThreads(threads);
+  struct Run {
+    double total, decode, detect, read, locate;
+    std::size_t columns;
+    cv::Size size;
+  };
+  std::vector<Run> done;
+  for (int r = 0; r < runs; ++r) {
+    Run run{};
+    const auto start = Clock::now();
+    const cv::Mat image = tape::reading::decode_photo(photo);
+    run.decode = ms_since(start);
+    run.size = image.size();
+    auto stage = Clock::now();
+    const auto markers = tape::reading::detect_markers_any_scale(image);
+    run.detect = ms_since(stage);
+    stage = Clock::now();
+    const tape::reading::PhotoRead read = tape::reading::read_markers(markers);
+    run.read = ms_since(stage);
+    stage = Clock::now();
+    const tape::reading::TapePlace place = tape::reading::locate(tape::reading::column_codes(read));
+    run.locate = ms_since(stage);
+    run.total = ms_since(start);
+    run.columns = read.columns.size();
+    if (place.first_column < 235000 || place.last_column >= 235000 + 40) {
+      std::cerr << "reading_bench: placed at column " << place.first_column << '\n';
+      return 1;
+    }
+    done.push_back(run);
+  }
+  std::sort(done.begin(), done.end(), [](const Run& a, const Run& b) { return a.total < b.total; });
+  const Run& median = done[done.size() / 2];
+  std::cout << median.total << ' ' << done.back().total << ' ' << median.decode << ' ' << median.detect << ' '
+            << median.read << ' ' << median.locate << ' ' << median.columns << ' ' << median.size.width << 'x'
+            << median.size.height << '\n';
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  try {
+    if (args.size() == 2 && args[0] == "make") return make(args[1]);
+    if (args.size() >= 2 && args[0] == "locate") {
+      int runs = 5, threads = 1;
+      for (std::size_t i = 2; i + 1 < args.size(); i += 2) {
+        if (args[i] == "--runs") runs = std::stoi(args[i + 1]);
+        if (args[i] == "--threads") threads = std::stoi(args[i + 1]);
+      }
+      return locate(args[1], std::max(runs, 1), threads);
+    }
+  } catch (const std::exception& e) {
+    std::cerr << "reading_bench: " << e.what() << '\n';
+    return 1;
+  }
+  std::cerr << "usage: reading_bench make DIR | reading_bench locate PHOTO [--runs N] [--threads T]\n";
+  return 2;
+}
