@@ -327,6 +327,20 @@ TEST(PhotoFile, ReadsAPhotoFromAnyFolderAndRefusesWhatIsNoImage) {
   EXPECT_EQ(found.place.unread_columns, std::vector<std::int64_t>{235003});
   EXPECT_EQ(found.photo.columns.size(), 7u);
 
+  // The same photo marked as taken with the camera turned (EXIF orientation 6): decoded upright, its sides
+  // swapped, which is how the columns' outlines are given.
+  const std::vector<std::uint8_t> turned_segment = {
+      0xFF, 0xE1, 0x00, 0x22, 'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0,
+      1,    0,    0x12, 0x01, 3,   0,   1,   0,   0, 0, 6,   0,   0,  0, 0, 0, 0, 0};
+  std::vector<std::uint8_t> turned = jpeg;
+  turned.insert(turned.begin() + 2, turned_segment.begin(), turned_segment.end());
+  const fs::path turned_image = folder / path_from_utf8("第 2 张.jpg");
+  std::ofstream(turned_image, std::ios::binary)
+      .write(reinterpret_cast<const char*>(turned.data()), static_cast<std::streamsize>(turned.size()));
+  const cv::Mat upright = decode_photo(turned_image);
+  EXPECT_EQ(upright.size(), cv::Size(photo.image.rows, photo.image.cols));
+  EXPECT_EQ(locate_photo_file(turned_image).place.first_column, 235000);
+
   const fs::path text = folder / "notes.jpg";
   std::ofstream(text) << "not a photo";
   try {
