@@ -24,8 +24,9 @@ struct Marker {
 
 // For images of unknown scale, such as photos: detects on a copy reduced to about a megapixel first, where
 // the markers of a photo of a dozen columns are large enough to read and detection is quick; when that finds
-// no markers, or only ones too small for exact corners (under 24 pixels), on copies twice as fine, up to the
-// image itself, keeping the finest level that reads the most markers. Corners are given in the coordinates
+// no markers, or only small ones (under 24 pixels), on copies twice as fine, up to the image itself, keeping
+// the finest level that reads the most markers. Then each marker is found again on a crop around it, reduced
+// only so far that its side stays above 40 pixels, for exact corners. Corners are given in the coordinates
 // of `image`. An empty image gives no markers.
 [[nodiscard]] std::vector<Marker> detect_markers_any_scale(const cv::Mat& image);
 

@@ -10,21 +10,13 @@
 #include <utility>
 
 #include "number_text.h"
-#include "print_geometry.h"
 #include "reading_refused.h"
+#include "tape_geometry.h"
 
 namespace tape::reading {
 
 namespace {
 
-using print::CELL_MM;
-using print::COLUMN_PITCH_MM;
-using print::GAP_MM;
-using print::GRID_LEFT_MM;
-using print::GRID_TOP_MM;
-
-// From a column's top marker to its bottom one, across the tape.
-constexpr double ROW_STEP_MM = CELL_MM + GAP_MM;
 // Where the centres of a column's markers stand along the tape, from the column's start, and across it.
 constexpr double MARKER_CENTRE_U_MM = GRID_LEFT_MM + CELL_MM / 2;
 constexpr double TOP_CENTRE_V_MM = GRID_TOP_MM + CELL_MM / 2;
@@ -164,13 +156,13 @@ struct Group {
 // top-right, bottom-right and bottom-left.
 std::array<cv::Point2d, 4> tape_corners(std::int64_t column, int row) {
   const double u = COLUMN_PITCH_MM * static_cast<double>(column) + GRID_LEFT_MM;
-  const double v = GRID_TOP_MM + row * ROW_STEP_MM;
+  const double v = GRID_TOP_MM + row * ROW_PITCH_MM;
   return {cv::Point2d(u, v), {u + CELL_MM, v}, {u + CELL_MM, v + CELL_MM}, {u, v + CELL_MM}};
 }
 
 // Pairs of markers, each a top marker and the marker one row step below it by both markers' own shapes.
 std::vector<std::pair<std::size_t, std::size_t>> pair_columns(const std::vector<Seen>& seen) {
-  const double step = ROW_STEP_MM / CELL_MM;
+  const double step = ROW_PITCH_MM / CELL_MM;
   struct Candidate {
     double miss;
     std::size_t top, bottom;
@@ -223,7 +215,7 @@ std::vector<Group> column_runs(const std::vector<Seen>& seen,
     for (int row = 0; row < 2; ++row) {
       const Seen& target = seen[row == 0 ? columns[to].first : columns[to].second];
       const cv::Point2d predicted = apply(fits[from], {MARKER_CENTRE_U_MM + direction * COLUMN_PITCH_MM,
-                                                       TOP_CENTRE_V_MM + row * ROW_STEP_MM});
+                                                       TOP_CENTRE_V_MM + row * ROW_PITCH_MM});
       worst = std::max(worst, cv::norm(target.centre - predicted) / target.side);
     }
     return worst;
@@ -311,7 +303,7 @@ class Strip {
     return (on_tape(s.centre).x - MARKER_CENTRE_U_MM) / COLUMN_PITCH_MM;
   }
   [[nodiscard]] double row_of(const Seen& s) const {
-    return (on_tape(s.centre).y - TOP_CENTRE_V_MM) / ROW_STEP_MM;
+    return (on_tape(s.centre).y - TOP_CENTRE_V_MM) / ROW_PITCH_MM;
   }
 
   // Columns from `column` to the nearest placed column.
@@ -372,7 +364,7 @@ void check_placed(const Strip& strip, const std::vector<Seen>& seen, const Group
     const double column = strip.column_of(seen[part.seen]);
     const double off = std::abs(column - static_cast<double>(group.shift + part.column));
     if (off > OFF_PITCH_TOLERANCE) refuse_off_pitch(off);
-    const double off_row_mm = std::abs(strip.row_of(seen[part.seen]) - part.row) * ROW_STEP_MM;
+    const double off_row_mm = std::abs(strip.row_of(seen[part.seen]) - part.row) * ROW_PITCH_MM;
     if (off_row_mm > OFF_ROW_TOLERANCE_MM) refuse_off_row(off_row_mm);
   }
 }
@@ -401,8 +393,8 @@ Estimate estimate(const Strip& strip, const std::vector<Seen>& seen, const Group
 
 // A lone marker goes to the row it stands nearest to; a marker off both rows is off the strip.
 void settle_row(Group& lone, double row) {
-  const double off_top = std::abs(row) * ROW_STEP_MM;
-  const double off_bottom = std::abs(row - 1) * ROW_STEP_MM;
+  const double off_top = std::abs(row) * ROW_PITCH_MM;
+  const double off_bottom = std::abs(row - 1) * ROW_PITCH_MM;
   if (std::min(off_top, off_bottom) > OFF_ROW_TOLERANCE_MM) refuse_off_row(std::min(off_top, off_bottom));
   lone.parts.front().row = off_top <= off_bottom ? 0 : 1;
 }
@@ -424,7 +416,7 @@ ColumnOutline column_outline(const PhotoRead& photo, std::int64_t offset) {
   const double start = COLUMN_PITCH_MM * static_cast<double>(offset);
   const double end = start + COLUMN_PITCH_MM;
   const double top = GRID_TOP_MM - GAP_MM / 2;
-  const double bottom = GRID_TOP_MM + ROW_STEP_MM + CELL_MM + GAP_MM / 2;
+  const double bottom = GRID_TOP_MM + ROW_PITCH_MM + CELL_MM + GAP_MM / 2;
   return {image_point(photo, start, top), image_point(photo, end, top), image_point(photo, end, bottom),
           image_point(photo, start, bottom)};
 }
@@ -479,8 +471,8 @@ PhotoRead read_markers(const std::vector<Marker>& markers) {
       }
     }
     if (next->column_run) {
-      if (std::abs(best.row) * ROW_STEP_MM > OFF_ROW_TOLERANCE_MM)
-        refuse_off_row(std::abs(best.row) * ROW_STEP_MM);
+      if (std::abs(best.row) * ROW_PITCH_MM > OFF_ROW_TOLERANCE_MM)
+        refuse_off_row(std::abs(best.row) * ROW_PITCH_MM);
     } else {
       settle_row(*next, best.row);
     }

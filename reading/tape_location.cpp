@@ -13,8 +13,6 @@ namespace tape::reading {
 
 namespace {
 
-// Both programs make tapes up to 4800 m: new tapes at most, old tapes' books for parents up to there.
-constexpr double LONGEST_TAPE_METRES = 4800;
 // Refusals list this many places at most, then how many there are in all.
 constexpr std::size_t MAX_NAMED_PLACES = 6;
 
@@ -141,7 +139,7 @@ TapePlace answer(const Place& place, const std::vector<ColumnCodes>& run) {
 std::vector<Book> books_for(const TapeHint& hint) {
   std::vector<Book> books;
   const std::int64_t longest_column = column_index(LONGEST_TAPE_METRES);
-  books.push_back({NEW_TAPE_BOOK_SIZE, true, std::min(row_length(NEW_TAPE_BOOK_SIZE), longest_column)});
+  books.push_back({NEW_TAPE_BOOK, true, std::min(row_length(NEW_TAPE_BOOK), longest_column)});
   const std::int64_t largest_old = codebook_size_for_end(LONGEST_TAPE_METRES);
   for (std::int64_t n = 2; n <= largest_old; ++n)
     books.push_back({n, false, std::min(row_length(n), longest_column)});

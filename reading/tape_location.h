@@ -10,6 +10,12 @@
 
 namespace tape::reading {
 
+// The books searched: the new tapes' one book (columns up to the new tapes' longest end), and the old tapes'
+// books for parents ending up to there too, the length old tapes are made to; a parent range beyond it is
+// searched in its own book as well. The new-tape program's own constants; a test holds them equal.
+inline constexpr std::int32_t NEW_TAPE_BOOK = 700;
+inline constexpr double LONGEST_TAPE_METRES = 4800;
+
 // One column read: its two codes and where it stands in the run.
 struct ColumnCodes {
   std::int64_t offset = 0;  // columns along the tape from the run's first column

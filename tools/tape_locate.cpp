@@ -1,15 +1,15 @@
 // tape_locate: finds which stretch of a tape a photo or screenshot shows, through the reading library: the
-// columns read, placed in every code book (or the one of the tape named), and the columns between them that
-// could not be read.
+// columns read, placed in every code book (or checked against the tape named), and the columns between them
+// that could not be read. A thin tool until tapegen locates.
 
 #include <CLI/CLI.hpp>
 #include <exception>
 #include <iostream>
-#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "command_line_exit.h"
+#include "failure_text.h"
 #include "failures.h"
 #include "file_system.h"
 #include "metres_parsing.h"
@@ -19,115 +19,82 @@
 
 namespace {
 
-constexpr int EXIT_NOT_LOCATED = 1;
-constexpr int EXIT_USAGE = 2;
-
-constexpr std::string_view USAGE =
-    "usage: tape_locate IMAGE [--new | --parent START END]\n"
-    "\n"
-    "Finds which stretch of a code tape IMAGE (a photo or screenshot of at least two neighbouring columns)\n"
-    "shows: the code book, the first and last column read with the metres where they begin, and the columns\n"
-    "between them that could not be read. Without an option every code book the programs make is searched.\n"
-    "\n"
-    "  --new               the tape is a new tape (the 700-code book)\n"
-    "  --parent START END  the tape is an old tape, or a sub-tape of one, whose parent runs from START to "
-    "END m\n"
-    "  --help              print this text and exit\n"
-    "\n"
-    "Exit status: 0 located; 1 not located (unreadable image, too few columns, or not exactly one place "
-    "fits);\n"
-    "2 a command line it cannot understand.\n";
-
-struct Options {
-  std::string image;
-  tape::reading::TapeHint hint;
-};
-
-struct UsageError {
-  std::string message;
-};
-
-double metres_of(const std::string& text) {
-  try {
-    return tape::parse_metres(text);
-  } catch (const tape::InvalidInput&) {
-    throw UsageError{"--parent needs two numbers of metres, got \"" + text + "\""};
-  }
-}
-
-// nullopt when --help was asked for.
-std::optional<Options> parse_arguments(int argc, char** argv) {
-  bool help = false;
-  std::string image;
-  std::vector<std::string> parent;
-  CLI::App app{"tape_locate"};
-  app.set_help_flag();
-  app.add_flag("-h,--help", help);
-  app.add_option("IMAGE", image);
-  CLI::Option* new_option = app.add_flag("--new");
-  CLI::Option* parent_option = app.add_option("--parent", parent)->expected(2);
-  // Words it does not know are kept, so that the message can say what they are.
-  app.allow_extras();
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    throw UsageError{parent_option->count() > 0 ? "--parent needs START and END" : e.what()};
-  }
-  if (help) return std::nullopt;
-  for (const std::string& extra : app.remaining()) {
-    throw UsageError{extra.starts_with('-') ? "unknown option " + extra : "more than one image given"};
-  }
-  if (app.count("IMAGE") == 0) throw UsageError{"no image given"};
-  // count() is how often a flag was given, and how many values an option received.
-  if (new_option->count() > 1 || parent.size() > 2 || (*new_option && *parent_option)) {
-    throw UsageError{"give one of --new and --parent, once"};
-  }
-  Options options{image, {}};
-  if (*new_option) options.hint = tape::reading::TapeHint::new_tape();
-  if (*parent_option)
-    options.hint = tape::reading::TapeHint::parent(metres_of(parent[0]), metres_of(parent[1]));
-  return options;
-}
-
 std::string column_text(std::int64_t column) {
   return std::to_string(column) + "（" +
          tape::fixed_text(static_cast<double>(tape::COLUMN_CM * column) / tape::m2cm, 2) + " m）";
 }
 
+void print_place(const tape::reading::PhotoLocation& found) {
+  const tape::reading::TapePlace& place = found.place;
+  std::cout << "码本: " << place.book_size;
+  if (place.new_tape) {
+    std::cout << "（新码带）\n";
+  } else {
+    std::cout << "（旧码带，母码带终点 " << tape::fixed_text(place.parent_end_min, 2) << "–"
+              << tape::fixed_text(place.parent_end_max, 2) << " m）\n";
+  }
+  std::cout << "首列: " << column_text(place.first_column) << '\n'
+            << "末列: " << column_text(place.last_column) << '\n'
+            << "读出的列: " << found.photo.columns.size() << '\n'
+            << "未读出的列:";
+  if (place.unread_columns.empty()) std::cout << " 无";
+  for (const std::int64_t column : place.unread_columns) std::cout << ' ' << column;
+  std::cout << '\n';
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::optional<Options> options;
+  std::string image;
+  std::vector<std::string> parent;
+  CLI::App app{
+      "Finds which stretch of a code tape IMAGE (a photo or screenshot of at least two neighbouring "
+      "columns)\n"
+      "shows: the code book, the first and last column read with the metres where they begin, and the "
+      "columns\n"
+      "between them that could not be read. Without --new or --parent every code book the programs make is\n"
+      "searched. Exit status: 0 located; 1 not located (unreadable image, too few columns, or not exactly "
+      "one\n"
+      "place fits); 2 a command line it cannot understand.",
+      "tape_locate"};
+  app.add_option("IMAGE", image, "the photo or screenshot")->required()->type_name("");
+  bool new_tape = false;
+  CLI::Option* new_option = app.add_flag("--new", new_tape, "the tape is a new tape (the 700-code book)");
+  const CLI::Validator metres(
+      [](std::string& text) {
+        try {
+          (void)tape::parse_metres(text);
+          return std::string();
+        } catch (const tape::InvalidInput& e) {
+          return std::string(e.what());
+        }
+      },
+      "METRES");
+  app.add_option("--parent", parent,
+                 "the tape is an old tape, or a sub-tape of one, whose parent runs from START to END m")
+      ->expected(2)
+      ->type_name("START END")
+      ->check(metres)
+      ->excludes(new_option);
   try {
-    options = parse_arguments(argc, argv);
-  } catch (const UsageError& e) {
-    std::cerr << "tape_locate: " << e.message << "\n\n" << USAGE;
-    return EXIT_USAGE;
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return tape::exit_on_parse_error(app, e, std::cout, std::cerr);
   }
-  if (!options) {
-    std::cout << USAGE;
-    return 0;
+
+  tape::reading::TapeHint hint;
+  if (new_tape) hint = tape::reading::TapeHint::new_tape();
+  if (!parent.empty()) {
+    hint = tape::reading::TapeHint::parent(tape::parse_metres(parent[0]), tape::parse_metres(parent[1]));
   }
   try {
-    const auto found = tape::reading::locate_photo_file(tape::path_from_utf8(options->image), options->hint);
-    const tape::reading::TapePlace& place = found.place;
-    std::cout << "码本: " << place.book_size;
-    if (place.new_tape) {
-      std::cout << "（新码带）\n";
-    } else {
-      std::cout << "（旧码带，母码带终点 " << tape::fixed_text(place.parent_end_min, 2) << "–"
-                << tape::fixed_text(place.parent_end_max, 2) << " m）\n";
-    }
-    std::cout << "首列: " << column_text(place.first_column) << '\n'
-              << "末列: " << column_text(place.last_column) << '\n'
-              << "读出的列: " << found.photo.columns.size() << '\n'
-              << "未读出的列:";
-    if (place.unread_columns.empty()) std::cout << " 无";
-    for (const std::int64_t column : place.unread_columns) std::cout << ' ' << column;
-    std::cout << '\n';
-    return 0;
+    print_place(tape::reading::locate_photo_file(tape::path_from_utf8(image), hint));
+    return tape::EXIT_OK;
+  } catch (const tape::InvalidInput& e) {
+    std::cerr << "tape_locate: " << e.what() << '\n';
+    return tape::EXIT_INVALID_INPUT;
   } catch (const std::exception& e) {
     std::cerr << "tape_locate: " << e.what() << '\n';
-    return EXIT_NOT_LOCATED;
+    return tape::EXIT_FAILURE_GENERAL;
   }
 }

@@ -9,15 +9,20 @@
 #include <stdexcept>
 #include <vector>
 
-#include "print_geometry.h"
+#include "tape_geometry.h"
 
 namespace tape::test_photos {
 
 namespace {
 
-using namespace tape::print;
-
 constexpr double MARGIN_MM = 12;  // paper around the tape
+// The frame and ticks as the document draws them, in millimetres.
+constexpr double BORDER_TOP_MM = mm_of_px(BORDER_TOP_PX);
+constexpr double BORDER_BOTTOM_MM = mm_of_px(BORDER_BOTTOM_PX);
+constexpr double INNER_HEIGHT_MM = mm_of_px(FRAME_INNER_HEIGHT_PX);
+constexpr double TAPE_HEIGHT_MM = BORDER_TOP_MM + INNER_HEIGHT_MM + BORDER_BOTTOM_MM;
+constexpr double TICK_WIDTH_MM = mm_of_px(TICK_WIDTH_PX);
+constexpr double TICK_HEIGHT_MM = mm_of_px(TICK_HEIGHT_PX);
 constexpr double TABLE_GREY = 105;
 // A marker is its 6 x 6 bits inside a one-cell black border.
 constexpr int MARKER_CELLS = 8;

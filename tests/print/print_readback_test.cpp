@@ -19,8 +19,8 @@
 
 #include "code_folder.h"
 #include "code_pipeline.h"
-#include "new_tape_generation.h"
 #include "marker_detection.h"
+#include "new_tape_generation.h"
 #include "pdf_tools.h"
 #include "print_geometry.h"
 #include "tape_arithmetic.h"

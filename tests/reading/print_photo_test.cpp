@@ -18,8 +18,9 @@
 #include "paper.h"
 #include "pdf_tools.h"
 #include "photo_reading.h"
-#include "print_geometry.h"
 #include "tape_arithmetic.h"
+#include "tape_geometry.h"
+#include "tape_layouts.h"
 #include "tape_location.h"
 #include "tape_pdf.h"
 #include "tape_photos.h"
@@ -32,7 +33,7 @@ namespace fs = std::filesystem;
 constexpr int DPI = 200;
 constexpr double PX_PER_MM = DPI / 25.4;
 
-print::DrawingSource code_page_drawings() {
+DrawingSource code_page_drawings() {
   const fs::path folder = fs::path(TAPE_BIN_DIR) / "code_ims";
   auto cache = std::make_shared<std::unordered_map<std::int32_t, std::shared_ptr<const std::string>>>();
   return [folder, cache](std::int32_t code) {
@@ -48,21 +49,23 @@ TEST(PrintedPhoto, ARollPrintTornAndPhotographedReadsBackToItsPlace) {
   // Sub-tape 5-5.6 m of the parent 0-20 m: 30 columns of book 46, from column 250, on one roll page.
   const std::int64_t book = codebook_size_for_end(20);
   const std::int64_t first = column_index(5);
-  const DocumentLayout layout{column_index(5.6) - first, 5, 1, TickRule::old_tape};
+  const DocumentLayout layout = testing_support::old_layout(column_index(5.6) - first, 5);
   const fs::path pdf = folder.path() / "tape.pdf";
-  print::write_tape_pdf(pdf, layout, code_rows_slice(book, first, layout.length), code_page_drawings(),
-                        print::parse_paper("roll:60x1000"));
+  const CodeRows columns = code_rows_slice(book, first, layout.length);
+  const DrawingSource drawings = code_page_drawings();
+  const print::Paper paper = print::parse_paper("roll:60x1000");
+  print::write_tape_pdf({pdf, layout, columns, drawings, paper});
   const std::vector<fs::path> pages = print_testing::rasterise(pdf, DPI, folder.path());
   ASSERT_FALSE(pages.empty());
   cv::Mat page = cv::imread(pages.front().string(), cv::IMREAD_GRAYSCALE);
   ASSERT_FALSE(page.empty());
 
   // The page's columns by their markers: on a roll the tape runs down the page.
-  const double cell = print::CELL_MM * PX_PER_MM;
+  const double cell = CELL_MM * PX_PER_MM;
   std::map<int, std::vector<Marker>> by_column;  // rounded y of the column's centre
   for (const Marker& marker : detect_markers(page, 0.8 * cell, 1.25 * cell)) {
-    by_column[static_cast<int>(std::lround(marker.centre.y / (print::COLUMN_PITCH_MM * PX_PER_MM)))]
-        .push_back(marker);
+    by_column[static_cast<int>(std::lround(marker.centre.y / (COLUMN_PITCH_MM * PX_PER_MM)))].push_back(
+        marker);
   }
   ASSERT_EQ(by_column.size(), static_cast<std::size_t>(layout.length));
   std::vector<double> centres;

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "failures.h"
+#include "new_tape_entry.h"
+#include "new_tape_generation.h"
 #include "reading_refused.h"
 #include "tape_arithmetic.h"
 
@@ -35,6 +37,9 @@ std::vector<std::int64_t> first_columns(int count) {
   for (int i = 0; i < count; ++i) offsets.push_back(i);
   return offsets;
 }
+
+static_assert(NEW_TAPE_BOOK == new_tape::NEW_TAPE_BOOK_SIZE);
+static_assert(LONGEST_TAPE_METRES == new_tape::MAX_END_METRES);
 
 // Codes are below 1024, so four of them pack into one key.
 std::uint64_t key(std::int32_t a, std::int32_t b, std::int32_t c = 0, std::int32_t d = 0) {
@@ -99,7 +104,7 @@ TEST(Locate, NamesTheOnePlaceInEveryKindOfBook) {
     SCOPED_TRACE(c.name);
     const TapePlace place = locate(run_of(c.book, c.first, c.offsets), c.hint);
     EXPECT_EQ(place.book_size, c.book);
-    EXPECT_EQ(place.new_tape, c.book == NEW_TAPE_BOOK_SIZE);
+    EXPECT_EQ(place.new_tape, c.book == NEW_TAPE_BOOK);
     EXPECT_EQ(place.first_column, c.first);
     EXPECT_EQ(place.last_column, c.first + c.offsets.back());
     EXPECT_DOUBLE_EQ(place.first_metres, 0.02 * static_cast<double>(c.first));
