@@ -39,13 +39,13 @@ struct Shot {
   std::int64_t columns;  // how many columns fill the photo's width
 };
 
-// A 2 MP and a 12 MP photo each of a close view (12 columns across) and a far one (40 columns: markers of 30
-// pixels at 2 MP, where detection must go to the full image).
+// A 2 MP and a 12 MP photo each of a close view (12 columns across) and a far one (40 columns: markers of 27
+// pixels at 2 MP, where detection must go to the full image); and 80 columns at 12 MP, 1.6 m of tape with
+// markers of 33 pixels, where it must too.
 const std::vector<Shot> SHOTS = {
-    {"2mp_12_columns", {1632, 1224}, 12},
-    {"2mp_40_columns", {1632, 1224}, 40},
-    {"12mp_12_columns", {4000, 3000}, 12},
-    {"12mp_40_columns", {4000, 3000}, 40},
+    {"2mp_12_columns", {1632, 1224}, 12},  {"2mp_40_columns", {1632, 1224}, 40},
+    {"12mp_12_columns", {4000, 3000}, 12}, {"12mp_40_columns", {4000, 3000}, 40},
+    {"12mp_80_columns", {4000, 3000}, 80},
 };
 
 int make(const fs::path& folder) {
@@ -102,7 +102,7 @@ int locate(const fs::path& photo, int runs, int threads) {
     run.locate = ms_since(stage);
     run.total = ms_since(start);
     run.columns = read.columns.size();
-    if (place.first_column < 235000 || place.last_column >= 235000 + 40) {
+    if (place.first_column < 235000 || place.last_column >= 235000 + 80) {
       std::cerr << "reading_bench: placed at column " << place.first_column << '\n';
       return 1;
     }
