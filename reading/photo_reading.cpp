@@ -160,7 +160,7 @@ std::array<cv::Point2d, 4> tape_corners(std::int64_t column, int row) {
   return {cv::Point2d(u, v), {u + CELL_MM, v}, {u + CELL_MM, v + CELL_MM}, {u, v + CELL_MM}};
 }
 
-// Pairs of markers, each a top marker and the marker one row step below it by both markers' own shapes.
+// Pairs of markers, each a top marker and the marker one row pitch below it by both markers' own shapes.
 std::vector<std::pair<std::size_t, std::size_t>> pair_columns(const std::vector<Seen>& seen) {
   const double step = ROW_PITCH_MM / CELL_MM;
   struct Candidate {
@@ -487,8 +487,8 @@ PhotoRead read_markers(const std::vector<Marker>& markers) {
       for (const std::int64_t s : {shift - 1, shift, shift + 1})
         fits.emplace_back(strip.error_with(*next, s), s);
       std::sort(fits.begin(), fits.end());
-      // No whole number of columns explains the markers; or more than one does.
-      if (fits[0].first > MAX_FIT_ERROR) refuse_off_pitch(std::abs(best.shift - static_cast<double>(shift)));
+      // No whole number of columns explains the markers as one flat strip; or more than one does.
+      if (fits[0].first > MAX_FIT_ERROR) throw ReadingRefused(NOT_FLAT);
       if (fits[1].first < GAP_CERTAINTY_RATIO * fits[0].first) throw ReadingRefused(UNSURE_GAP);
       shift = fits[0].second;
     }

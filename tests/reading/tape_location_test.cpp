@@ -92,6 +92,8 @@ TEST(Locate, NamesTheOnePlaceInEveryKindOfBook) {
        {0, 1, 2, 8, 9},
        {},
        {150003, 150004, 150005, 150006, 150007}},
+      // Parents beyond 4800 m have books of their own, searched when the parent is named.
+      {"old tape 0-5000 m at 4900 m", 708, 245000, {0, 1, 2}, TapeHint::parent(0, 5000), {}},
       // Books 78 and 83 both hold these four columns; the parent range rules book 78 out.
       {"old tape 0-68 m at 57.62 m, named by its parent",
        83,
@@ -163,6 +165,10 @@ TEST(Locate, RefusesWithTheCandidatesAndWhatSettlesThem) {
        "请拍下更长的一段码带，或换一处完好的地方拍"},
       {"codes of no tape",
        random_codes,
+       {},
+       "读出的 3 列不符合任何码带的码本：照片中的码不是这里生成的码带，或有码读错了"},
+      {"old tape 0-5000 m at 4900 m, its parent not named",
+       run_of(708, 245000, first_columns(3)),
        {},
        "读出的 3 列不符合任何码带的码本：照片中的码不是这里生成的码带，或有码读错了"},
       {"new tape beyond 4800 m",
