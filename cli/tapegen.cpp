@@ -8,22 +8,28 @@
 
 #include "app_folders.h"
 #include "command_line_exit.h"
+#include "console.h"
 #include "failure_text.h"
 #include "failures.h"
 #include "file_system.h"
 #include "new_tape_entry.h"
 #include "old_tape_entry.h"
 #include "paper.h"
+#include "photo_commands.h"
 #include "print_file.h"
 
 namespace tape::cli {
 
 namespace {
 
-constexpr char DESCRIPTION[] = R"(Makes code tapes as the two desktop programs do; all values are metres.
+constexpr char DESCRIPTION[] =
+    R"(Makes code tapes as the two desktop programs do, and repair pieces from photos; values are metres.
   tapegen old START END                          [--codes DIR] [--out DIR] [--pdf PAPER]
   tapegen sub PARENT_START PARENT_END START END  [--codes DIR] [--out DIR] [--pdf PAPER]
-  tapegen new START END                          [--codes DIR] [--out DIR] [--pdf PAPER])";
+  tapegen new START END                          [--codes DIR] [--out DIR] [--pdf PAPER]
+  tapegen locate PHOTO... [--new | --parent START END] [--json]
+  tapegen repair PHOTO... [--new | --parent START END] [--margin N] [--pdf PAPER] [--codes DIR] [--out DIR]
+                 [--json])";
 
 constexpr char FOOTER[] =
     R"(A new tape's second and later documents are named like the first with _part2, _part3, ... before
@@ -66,6 +72,30 @@ CLI::App* add_tape_command(CLI::App& app, CommandLine& line, const char* name, c
     command->add_option(value, line.values[k++], "metres")->required()->type_name("");
   }
   add_output_options(*command, line);
+  return command;
+}
+
+// A photo command with its photos and options.
+CLI::App* add_photo_command(CLI::App& app, PhotoCommandLine& line, const char* name, const char* description,
+                            bool makes_a_piece) {
+  CLI::App* command = app.add_subcommand(name, description);
+  command->add_option("PHOTO", line.photos, "photos of one stretch of tape (several must agree)")
+      ->required()
+      ->type_name("");
+  CLI::Option* new_tape = command->add_flag("--new", line.new_tape, "the tape is a new tape");
+  command->add_option("--parent", line.parent, "the old tape's parent range, in metres")
+      ->expected(2)
+      ->type_name("START END")
+      ->excludes(new_tape);
+  command->add_flag("--json", line.json, "answer as one JSON object");
+  if (makes_a_piece) {
+    command->add_option("--margin", line.margin, "whole columns of the piece each side of the damage")
+        ->check(CLI::NonNegativeNumber)
+        ->capture_default_str();
+    command->add_option("--pdf", line.paper, "the print file's paper (default a4)")->type_name("PAPER");
+    command->add_option("--codes", line.codes, "folder of the code pages")->type_name("DIR");
+    command->add_option("--out", line.out, "folder for the piece")->type_name("DIR");
+  }
   return command;
 }
 
@@ -115,12 +145,29 @@ int run_tapegen(const std::vector<std::string>& args, const std::filesystem::pat
       words.push_back(arg);
     }
   }
+  PhotoCommandLine locate_line, repair_line;
+  CLI::App* locate_command = add_photo_command(
+      app, locate_line, "locate", "where photos of a tape lie, and the columns they could not read", false);
+  CLI::App* repair_command =
+      add_photo_command(app, repair_line, "repair",
+                        "the piece that replaces the damage in photos, printed and read back", true);
   std::vector<const char*> argv{"tapegen"};
   for (const std::string& word : words) argv.push_back(word.c_str());
   try {
     app.parse(static_cast<int>(argv.size()), argv.data());
   } catch (const CLI::ParseError& e) {
     return exit_on_parse_error(app, e, out, err);
+  }
+  if (locate_command->parsed() || repair_command->parsed()) {
+    const bool locate = locate_command->parsed();
+    const PhotoCommandLine& line = locate ? locate_line : repair_line;
+    // Standard output carries the one answer a script reads.
+    if (line.json) turn_progress_lines_off();
+    if (locate) return run_locate(line, out, err, std::move(stop));
+    AppFolders folders = folders_beside(app_dir);
+    if (line.codes) folders.code_folder = path_from_utf8(*line.codes);
+    if (line.out) folders.output_folder = path_from_utf8(*line.out);
+    return run_repair(line, folders, out, err, std::move(stop));
   }
   const auto chosen = std::find_if(commands.begin(), commands.end(), [](CLI::App* c) { return c->parsed(); });
   const CommandLine& line = lines[static_cast<std::size_t>(chosen - commands.begin())];

@@ -14,6 +14,9 @@ constexpr std::string_view GENERAL_PREFIX = "发生错误: ";
 constexpr std::string_view NO_PARENT_PREFIX = "请先输入有效的母码带起点和终点: ";
 constexpr std::string_view GENERATION_PREFIX = "生成码带时发生错误: ";
 constexpr std::string_view PAPER_PREFIX = "打印纸张无效: ";
+constexpr std::string_view PHOTO_INPUT_PREFIX = "照片修复的输入无效: ";
+constexpr std::string_view LOCATE_PREFIX = "照片定位失败: ";
+constexpr std::string_view REPAIR_PREFIX = "照片修复失败: ";
 constexpr std::string_view STOPPED_TEXT = "tapegen: 已中断，未完成的码带文件没有写入";
 constexpr std::string_view UNKNOWN_TEXT = "未知错误";
 
@@ -24,12 +27,14 @@ struct ScenePrefixes {
 };
 
 // By FailureScene.
-constexpr std::array<ScenePrefixes, 6> PREFIXES{{
+constexpr std::array<ScenePrefixes, 8> PREFIXES{{
     {INVALID_INPUT_PREFIX, GENERAL_PREFIX, GENERAL_PREFIX},     // old_tape_entries
     {INVALID_INPUT_PREFIX, GENERAL_PREFIX, ""},                 // new_tape_entries: folder texts stand alone
     {NO_PARENT_PREFIX, GENERAL_PREFIX, GENERAL_PREFIX},         // parent_entries
     {PAPER_PREFIX, GENERAL_PREFIX, GENERAL_PREFIX},             // print_paper
     {GENERATION_PREFIX, GENERATION_PREFIX, GENERATION_PREFIX},  // generation
+    {PHOTO_INPUT_PREFIX, LOCATE_PREFIX, LOCATE_PREFIX},         // photo_locate
+    {PHOTO_INPUT_PREFIX, REPAIR_PREFIX, REPAIR_PREFIX},         // photo_repair
     {GENERAL_PREFIX, GENERAL_PREFIX, GENERAL_PREFIX},           // other
 }};
 

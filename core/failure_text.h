@@ -16,6 +16,8 @@ enum class FailureScene {
   parent_entries,    // the switch to the sub-tape page; the parent values of tapegen sub
   print_paper,       // the paper of the print file, chosen in a window or given to tapegen --pdf
   generation,        // a generation that failed after it started (the runner's box; tapegen's line)
+  photo_locate,      // finding where photos of a tape lie (the repair page; tapegen locate)
+  photo_repair,      // making a repair piece from photos (the repair page; tapegen repair)
   other,             // anything else a window does: opening the folder, starting the program
 };
 

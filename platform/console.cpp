@@ -1,5 +1,6 @@
 #include "console.h"
 
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 
@@ -124,7 +125,14 @@ void prepare_console() {
 #endif
 }
 
+namespace {
+std::atomic<bool> progress_lines_off{false};
+}  // namespace
+
+void turn_progress_lines_off() { progress_lines_off.store(true, std::memory_order_relaxed); }
+
 void log_line(std::string_view line) {
+  if (progress_lines_off.load(std::memory_order_relaxed)) return;
   const std::lock_guard lock(output_mutex());
 #ifdef _WIN32
   if (const HANDLE console = console_of(STD_OUTPUT_HANDLE)) {

@@ -17,4 +17,8 @@ void prepare_console();
 // the UTF-8 text as Unicode, with or without prepare_console. Thread-safe.
 void log_line(std::string_view line);
 
+// From now on log_line writes nothing, for a program whose standard output carries one answer that a script
+// reads (tapegen --json). Thread-safe.
+void turn_progress_lines_off();
+
 }  // namespace tape

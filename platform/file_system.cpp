@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <system_error>
@@ -163,6 +164,13 @@ void create_folders(const std::filesystem::path& folder) {
   }
 }
 
+void replace_file(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    throw GeneralFailure("无法把 " + path_text(from) + " 移到 " + path_text(to) + ": " +
+                         detail::windows_error_text(GetLastError()));
+  }
+}
+
 std::string path_text(const std::filesystem::path& path) { return detail::utf8_from_wide(path.native()); }
 
 std::filesystem::path path_from_utf8(std::string_view text) {
@@ -184,6 +192,13 @@ void create_folders(const std::filesystem::path& folder) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (error) throw GeneralFailure(error.message() + ": " + path_text(folder));
+}
+
+void replace_file(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) {
+    throw GeneralFailure("无法把 " + path_text(from) + " 移到 " + path_text(to) + ": " +
+                         std::generic_category().message(errno));
+  }
 }
 
 std::string path_text(const std::filesystem::path& path) {

@@ -21,6 +21,11 @@ namespace tape {
 // fails.
 void create_folders(const std::filesystem::path& folder);
 
+// Moves the file at `from` to `to` in one step, replacing a file there (both in one folder or on one volume).
+// Throws GeneralFailure naming both paths, with the platform's message, when that fails; nothing changes
+// then.
+void replace_file(const std::filesystem::path& from, const std::filesystem::path& to);
+
 // The path as UTF-8 text, for messages and progress lines. Never throws for a path read from the system: a
 // Windows name's unpaired surrogate becomes U+FFFD, and elsewhere a name's bytes are kept as they are.
 [[nodiscard]] std::string path_text(const std::filesystem::path& path);

@@ -1,0 +1,90 @@
+#include "survey.h"
+
+#include <algorithm>
+#include <set>
+#include <string>
+
+#include "failures.h"
+#include "file_system.h"
+#include "photo_file.h"
+#include "reading_refused.h"
+
+namespace tape::repair {
+
+namespace {
+
+std::string tape_text(const reading::TapePlace& place) {
+  return place.new_tape ? std::string("新码带") : "码本 " + std::to_string(place.book_size) + " 的旧码带";
+}
+
+}  // namespace
+
+reading::TapePlace joined_place(const std::vector<reading::TapePlace>& places) {
+  reading::TapePlace joined = places.front();
+  for (const reading::TapePlace& place : places) {
+    if (place.new_tape != joined.new_tape || place.book_size != joined.book_size) {
+      throw reading::ReadingRefused("照片不是同一条码带: 一张在" + tape_text(joined) + "上，另一张在" +
+                                    tape_text(place) + "上");
+    }
+  }
+  // The stretches must join into one: sorted by their first column, each begins at most one column after the
+  // stretch so far ends.
+  std::vector<const reading::TapePlace*> sorted;
+  for (const reading::TapePlace& place : places) sorted.push_back(&place);
+  std::sort(sorted.begin(), sorted.end(),
+            [](const auto* a, const auto* b) { return a->first_column < b->first_column; });
+  std::int64_t reach = sorted.front()->last_column;
+  for (const reading::TapePlace* place : sorted) {
+    if (place->first_column > reach + 1) {
+      throw reading::ReadingRefused("照片拍的不是同一段码带: 第 " + std::to_string(reach) + " 列与第 " +
+                                    std::to_string(place->first_column) +
+                                    " 列之间没有照片拍到，请拍下同一处损坏");
+    }
+    reach = std::max(reach, place->last_column);
+  }
+  joined.first_column = sorted.front()->first_column;
+  joined.last_column = reach;
+  joined.first_metres = static_cast<double>(2 * joined.first_column) / 100;
+  joined.last_metres = static_cast<double>(2 * joined.last_column) / 100;
+  // A column is damaged when a photo shows where it stands and none read it.
+  std::set<std::int64_t> read;
+  std::set<std::int64_t> unread;
+  for (const reading::TapePlace& place : places) {
+    const std::set<std::int64_t> missing(place.unread_columns.begin(), place.unread_columns.end());
+    for (std::int64_t c = place.first_column; c <= place.last_column; ++c) {
+      (missing.contains(c) ? unread : read).insert(c);
+    }
+  }
+  joined.unread_columns.clear();
+  for (const std::int64_t c : unread) {
+    if (!read.contains(c)) joined.unread_columns.push_back(c);
+  }
+  joined.parent_end_min = 0;
+  joined.parent_end_max = 0;
+  for (const reading::TapePlace& place : places) {
+    joined.parent_end_min = std::max(joined.parent_end_min, place.parent_end_min);
+    joined.parent_end_max = joined.parent_end_max == 0 ? place.parent_end_max
+                                                       : std::min(joined.parent_end_max, place.parent_end_max);
+  }
+  return joined;
+}
+
+Survey survey_photos(const std::vector<std::filesystem::path>& photos, const reading::TapeHint& hint,
+                     std::stop_token stop) {
+  Survey survey;
+  for (const std::filesystem::path& photo : photos) {
+    if (stop.stop_requested()) throw GenerationStopped();
+    reading::PhotoLocation located;
+    try {
+      located = reading::locate_photo_file(photo, hint);
+    } catch (const reading::ReadingRefused& e) {
+      throw reading::ReadingRefused("照片 " + path_text(photo) + ": " + e.what());
+    }
+    survey.photos.push_back(std::move(located.photo));
+    survey.places.push_back(std::move(located.place));
+  }
+  survey.place = joined_place(survey.places);
+  return survey;
+}
+
+}  // namespace tape::repair
