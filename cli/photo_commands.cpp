@@ -75,7 +75,8 @@ std::string place_members(const reading::TapePlace& place, const std::vector<std
          << ", \"parent_end_max\": " << fixed_text(place.parent_end_max, 2);
   }
   json << ", \"photos\": [";
-  for (std::size_t i = 0; i < photos.size(); ++i) json << (i ? ", " : "") << json_string(path_text(photos[i]));
+  for (std::size_t i = 0; i < photos.size(); ++i)
+    json << (i ? ", " : "") << json_string(path_text(photos[i]));
   json << "]";
   return json.str();
 }
@@ -116,15 +117,16 @@ int run_repair(const PhotoCommandLine& line, const AppFolders& folders, std::ost
     const reading::TapeHint hint = hint_of(line);
     const repair::Survey survey = repair::survey_photos(photos, hint, stop);
     const repair::Piece piece = repair::propose_piece(survey.place, hint, line.margin);
-    const repair::RepairResult result = repair::make_piece(survey, hint, piece, paper, folders, nullptr, stop);
+    const repair::RepairResult result =
+        repair::make_piece(survey, hint, piece, paper, folders, nullptr, stop);
     if (line.json) {
       out << "{" << place_members(survey.place, photos) << ", \"piece_first_column\": " << piece.first_column
           << ", \"piece_last_column\": " << piece.end_column - 1
           << ", \"piece_start_metres\": " << repair::column_edge_text(piece.first_column)
           << ", \"piece_end_metres\": " << repair::column_edge_text(piece.end_column)
-          << ", \"read_back_columns\": " << result.read_back.columns
-          << ", \"files\": [" << json_string(path_text(result.document)) << ", "
-          << json_string(path_text(result.print_file)) << "]}\n";
+          << ", \"read_back_columns\": " << result.read_back.columns << ", \"files\": ["
+          << json_string(path_text(result.document)) << ", " << json_string(path_text(result.print_file))
+          << "]}\n";
     } else {
       out << repair::place_text(survey.place) << '\n' << repair::repair_result_text(result) << '\n';
     }

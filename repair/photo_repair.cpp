@@ -27,7 +27,8 @@ class Staging {
     remove_stale(output_folder);
     static std::atomic<unsigned> counter{0};
     const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
-    path_ = output_folder / (std::string(STAGING_PREFIX) + std::to_string(now) + "-" + std::to_string(counter++));
+    path_ =
+        output_folder / (std::string(STAGING_PREFIX) + std::to_string(now) + "-" + std::to_string(counter++));
     create_folders(path_);
   }
   ~Staging() {

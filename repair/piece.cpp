@@ -49,7 +49,8 @@ Piece propose_piece(const reading::TapePlace& place, const reading::TapeHint& hi
                                   " 列都读出来了，没有要修复的列；请拍下损坏处，两侧各带至少两列完好的码");
   }
   const TapeColumns tape = tape_columns(place, hint);
-  const auto [lowest, highest] = std::minmax_element(place.unread_columns.begin(), place.unread_columns.end());
+  const auto [lowest, highest] =
+      std::minmax_element(place.unread_columns.begin(), place.unread_columns.end());
   return Piece{std::max(tape.first, *lowest - margin), std::min(tape.end, *highest + margin + 1)};
 }
 
@@ -59,7 +60,8 @@ Piece piece_between(std::string_view start_text, std::string_view end_text, cons
   const double end = parse_metres(end_text);
   if (!std::isfinite(start) || !std::isfinite(end)) throw InvalidInput("修复片的起点和终点必须是有限的数字");
   const Piece piece{nearest_edge(start), nearest_edge(end)};
-  if (piece.end_column <= piece.first_column) throw InvalidInput("修复片的终点必须在起点之后至少一列（2 cm）");
+  if (piece.end_column <= piece.first_column)
+    throw InvalidInput("修复片的终点必须在起点之后至少一列（2 cm）");
   const TapeColumns tape = tape_columns(place, hint);
   if (piece.first_column < tape.first || piece.end_column > tape.end) {
     throw InvalidInput("修复片必须在码带 " + column_edge_text(tape.first) + "~" + column_edge_text(tape.end) +

@@ -23,8 +23,8 @@ struct Piece {
   friend bool operator==(const Piece&, const Piece&) = default;
 };
 
-// The columns a piece of the tape at `place` may span: [0, the end of the tape's book as the tape can hold it).
-// With a parent range (an old tape's, as given in `hint`), the parent's columns.
+// The columns a piece of the tape at `place` may span: [0, the end of the tape's book as the tape can hold
+// it). With a parent range (an old tape's, as given in `hint`), the parent's columns.
 struct TapeColumns {
   std::int64_t first = 0;
   std::int64_t end = 0;

@@ -1,6 +1,5 @@
 #include "print_check.h"
 
-#include <opencv2/imgproc.hpp>
 #include <poppler-document.h>
 #include <poppler-image.h>
 #include <poppler-page-renderer.h>
@@ -8,6 +7,7 @@
 
 #include <cmath>
 #include <memory>
+#include <opencv2/imgproc.hpp>
 #include <string>
 #include <vector>
 
@@ -29,7 +29,8 @@ double pixels(double mm) { return mm / MM_PER_INCH * READ_BACK_DPI; }
 // The page as 8-bit grey, white paper.
 cv::Mat render(const poppler::document& document, int index, const std::filesystem::path& pdf) {
   const std::unique_ptr<poppler::page> page(document.create_page(index));
-  if (!page) throw GeneralFailure("无法读取打印文件 " + path_text(pdf) + " 的第 " + std::to_string(index + 1) + " 页");
+  if (!page)
+    throw GeneralFailure("无法读取打印文件 " + path_text(pdf) + " 的第 " + std::to_string(index + 1) + " 页");
   poppler::page_renderer renderer;
   renderer.set_render_hint(poppler::page_renderer::antialiasing, true);
   renderer.set_paper_color(0xffffffff);
@@ -66,7 +67,8 @@ ReadBack read_back_print_file(const std::filesystem::path& pdf, const DocumentLa
     for (const print::Strip& strip : plan.page(index).strips) {
       for (std::int64_t column = strip.first_column; column < strip.end_column; ++column) {
         for (int row = 0; row < 2; ++row) {
-          const std::int32_t expected = (row == 0 ? columns.row1 : columns.row2)[static_cast<std::size_t>(column)];
+          const std::int32_t expected =
+              (row == 0 ? columns.row1 : columns.row2)[static_cast<std::size_t>(column)];
           const print::Point centre = strip.cell_centre(column, row);
           const cv::Point2d at(pixels(centre.x), pixels(centre.y));
           int found = -1;

@@ -36,7 +36,8 @@ std::string place_text(const reading::TapePlace& place) {
   std::string text = "码带: " + tape_text(place) + "\n";
   text += "读出的列: 第 " + std::to_string(place.first_column) + " 列（" + metres(place.first_column) +
           " m）至第 " + std::to_string(place.last_column) + " 列（" + metres(place.last_column) + " m）\n";
-  text += "读不出的列: " + (place.unread_columns.empty() ? std::string("无") : stretches_text(place.unread_columns));
+  text += "读不出的列: " +
+          (place.unread_columns.empty() ? std::string("无") : stretches_text(place.unread_columns));
   return text;
 }
 

@@ -63,8 +63,9 @@ reading::TapePlace joined_place(const std::vector<reading::TapePlace>& places) {
   joined.parent_end_max = 0;
   for (const reading::TapePlace& place : places) {
     joined.parent_end_min = std::max(joined.parent_end_min, place.parent_end_min);
-    joined.parent_end_max = joined.parent_end_max == 0 ? place.parent_end_max
-                                                       : std::min(joined.parent_end_max, place.parent_end_max);
+    joined.parent_end_max = joined.parent_end_max == 0
+                                ? place.parent_end_max
+                                : std::min(joined.parent_end_max, place.parent_end_max);
   }
   return joined;
 }

@@ -14,8 +14,8 @@
 namespace tape::repair {
 
 struct Survey {
-  std::vector<reading::PhotoRead> photos;   // each photo as read, in the order given
-  std::vector<reading::TapePlace> places;   // where each photo lies
+  std::vector<reading::PhotoRead> photos;  // each photo as read, in the order given
+  std::vector<reading::TapePlace> places;  // where each photo lies
   // All photos together: their book, the first and last column any of them read, and the columns between
   // them that none of them read (the damage).
   reading::TapePlace place;

@@ -1,4 +1,4 @@
-// tape_locate on screenshots of stretches of new tapes and old (sub-)tapes, whole, cut through markers,
+// tapegen locate on screenshots of stretches of new tapes and old (sub-)tapes, whole, cut through markers,
 // turned and scaled as a photo would be; and its refusals of images that cannot name one place.
 
 #include <gtest/gtest.h>
@@ -24,7 +24,7 @@ using namespace tape::readback;
 struct Stretch {
   std::vector<std::string> tapegen_args;
   std::string document;
-  std::vector<std::string> book;  // what tape_locate is told of the tape
+  std::vector<std::string> book;  // what tapegen locate is told of the tape
   std::int64_t first_column = 0;
 };
 
@@ -76,7 +76,7 @@ cv::Mat turned(const cv::Mat& image, double degrees, double scale) {
   return result;
 }
 
-class TapeLocateTest : public ::testing::Test {
+class PhotoLocateTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!have_chromium()) GTEST_SKIP() << "no " << CHROMIUM << ": the screenshots need Debian's chromium";
@@ -108,12 +108,12 @@ class TapeLocateTest : public ::testing::Test {
   RunResult locate(const cv::Mat& image, const std::vector<std::string>& book) {
     const fs::path path = scratch_.path() / ("image" + std::to_string(images_++) + ".png");
     cv::imwrite(path.string(), image);
-    std::vector<std::string> args = {path.string()};
+    std::vector<std::string> args = {"locate", path.string()};
     args.insert(args.end(), book.begin(), book.end());
-    return run_program(TAPE_LOCATE_PATH, args, scratch_.path());
+    return run_program(TAPEGEN_PATH, args, scratch_.path());
   }
 
-  TempFolder scratch_{"tape_locate"};
+  TempFolder scratch_{"photo_locate"};
   std::vector<Shot> shots_;
   int images_ = 0;
 };
@@ -126,16 +126,16 @@ std::string metres(std::int64_t column) {
 
 std::string expected_report(const Stretch& stretch, std::int64_t first, std::int64_t last) {
   const bool new_tape = stretch.book.front() == "--new";
-  const std::string book = new_tape                      ? "700（新码带）"
-                           : stretch.book.back() == "20" ? "46（旧码带，母码带终点 19.82–20.71 m）"
-                           : stretch.book.back() == "100" ? "101（旧码带，母码带终点 99.02–101.01 m）"
-                                                          : "694（旧码带，母码带终点 4795.58–4800.00 m）";
-  return "码本: " + book + "\n首列: " + std::to_string(first) + "（" + metres(first) +
-         " m）\n末列: " + std::to_string(last) + "（" + metres(last) +
-         " m）\n读出的列: " + std::to_string(last - first + 1) + "\n未读出的列: 无\n";
+  const std::string tape = new_tape                      ? "新码带（码本 700）"
+                           : stretch.book.back() == "20" ? "旧码带（码本 46，母码带终点 19.82–20.71 m）"
+                           : stretch.book.back() == "100"
+                               ? "旧码带（码本 101，母码带终点 99.02–101.01 m）"
+                               : "旧码带（码本 694，母码带终点 4795.58–4800.00 m）";
+  return "码带: " + tape + "\n读出的列: 第 " + std::to_string(first) + " 列（" + metres(first) + " m）至第 " +
+         std::to_string(last) + " 列（" + metres(last) + " m）\n读不出的列: 无\n";
 }
 
-TEST_F(TapeLocateTest, FindsStretchesOfBothTapeKinds) {
+TEST_F(PhotoLocateTest, FindsStretchesOfBothTapeKinds) {
   struct Case {
     std::string name;
     const Stretch& stretch;
@@ -165,7 +165,7 @@ TEST_F(TapeLocateTest, FindsStretchesOfBothTapeKinds) {
   }
 }
 
-TEST_F(TapeLocateTest, RefusesImagesThatNameNoOnePlace) {
+TEST_F(PhotoLocateTest, RefusesImagesThatNameNoOnePlace) {
   const Shot& s = shot(NEW_FROM_1234);
   cv::Mat apart = cut(s, 2.5, 5.5);  // columns 3, 4 and 5, with 4 painted over
   cv::rectangle(apart,

@@ -1,0 +1,228 @@
+// Repair from photos as a technician runs it with tapegen: photos of damaged tape located, the piece made as
+// the laid tape's own kind, its print file read back before it is kept; and the refusals of photos that name
+// no one place or show nothing to repair.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <opencv2/imgcodecs.hpp>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "code_folder.h"
+#include "tape_arithmetic.h"
+#include "tape_photos.h"
+#include "tapegen.h"
+
+namespace tape {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::read_text;
+using testing_support::TempFolder;
+
+const fs::path BUILD_PAGES = fs::path(TAPE_BIN_DIR) / "code_ims";
+
+// A camera: turned, at a slant (along the strip, or across it), at a scale, blurred, noisy, unevenly lit,
+// saved as JPEG (0: not), from a seed.
+test_photos::Camera camera(double degrees, double keystone, bool across, double scale, double blur, double noise,
+                           double uneven_light, int jpeg_quality, std::uint64_t seed) {
+  test_photos::Camera made;
+  made.degrees = degrees;
+  made.keystone = keystone;
+  made.keystone_across = across;
+  made.scale = scale;
+  made.blur = blur;
+  made.noise = noise;
+  made.uneven_light = uneven_light;
+  made.jpeg_quality = jpeg_quality;
+  made.seed = seed;
+  return made;
+}
+
+struct Outcome {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+class RepairTest : public testing::Test {
+ protected:
+  Outcome run(const std::vector<std::string>& args) {
+    std::ostringstream out, err;
+    testing::internal::CaptureStdout();
+    const int status = cli::run_tapegen(args, folder_.path(), out, err);
+    testing::internal::GetCapturedStdout();
+    return {status, out.str(), err.str()};
+  }
+
+  // A photo of columns [first, first + count) of book `book`, the columns at `torn` (counted from `first`)
+  // smudged, taken at a slant.
+  std::string photo(std::int32_t book, std::int64_t first, std::int64_t count, const std::vector<int>& torn,
+                    const test_photos::Camera& camera) {
+    test_photos::DrawnTape tape = test_photos::draw_tape(code_rows_slice(book, first, count), 8);
+    for (const int column : torn) test_photos::tear(tape, column, test_photos::Tear::smudge, 7);
+    const fs::path path = folder_.path() / ("photo" + std::to_string(photos_++) + ".jpg");
+    cv::imwrite(path.string(), test_photos::photograph(tape, camera).image);
+    return path.string();
+  }
+
+  TempFolder folder_{"repair_test"};
+  int photos_ = 0;
+};
+
+// The cells of a tape document in grid order (the top row, then the bottom row), as written.
+std::vector<std::string> cells(const std::string& document) {
+  std::vector<std::string> found;
+  static const std::regex svg("<svg[^]*?</svg>");
+  for (auto it = std::sregex_iterator(document.begin(), document.end(), svg); it != std::sregex_iterator();
+       ++it) {
+    found.push_back(it->str());
+  }
+  return found;
+}
+
+// Column `column`'s two cells in a document of `length` columns.
+std::pair<std::string, std::string> column_cells(const std::vector<std::string>& cells, std::int64_t length,
+                                                 std::int64_t column) {
+  return {cells.at(static_cast<std::size_t>(column)), cells.at(static_cast<std::size_t>(length + column))};
+}
+
+std::int64_t json_number(const std::string& json, const std::string& key) {
+  const std::regex pattern("\"" + key + "\": ([-0-9.]+)");
+  std::smatch match;
+  if (!std::regex_search(json, match, pattern)) throw std::runtime_error("no " + key + " in " + json);
+  return std::stoll(match[1]);
+}
+
+std::vector<std::string> json_files(const std::string& json) {
+  std::vector<std::string> files;
+  static const std::regex file("\"([^\"]*\\.(html|pdf))\"");
+  for (auto it = std::sregex_iterator(json.begin(), json.end(), file); it != std::sregex_iterator(); ++it) {
+    files.push_back((*it)[1]);
+  }
+  return files;
+}
+
+TEST_F(RepairTest, PiecesOfTornPhotosHoldTheLaidTapesCellsAndReadBack) {
+  struct Case {
+    std::string name;
+    std::int32_t book;
+    std::vector<std::string> laid;  // the tapegen command of the laid tape
+    std::int64_t laid_first;        // its first column
+    std::int64_t first;             // the photo's first column
+    std::vector<int> torn;
+    test_photos::Camera camera;
+    std::vector<std::string> hint;
+    std::string paper;
+  };
+  const std::vector<Case> cases = {
+      {"new tape at 4700 m, two columns torn, 17 degrees, 20 % keystone, JPEG 60",
+       700, {"new", "4700", "4700.5"}, 235000, 235004, {5, 6},
+       camera(17, 0.2, false, 1, 1, 4, 0.3, 60, 3), {"--new"}, "a4"},
+      {"old tape 0-20 m, three columns torn, upside down, 30 % keystone",
+       46, {"old", "0", "20"}, 0, 300, {6, 7, 8},
+       camera(190, 0.3, false, 1, 0.8, 3, 0.2, 60, 5), {"--parent", "0", "20"}, "roll:60x1000"},
+      {"old tape 0-20 m found in every book, five columns torn, the slant across",
+       46, {"old", "0", "20"}, 0, 520, {4, 5, 6, 7, 8},
+       camera(-35, 0.25, true, 1, 1, 2, 0.1, 60, 9), {}, "a3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path laid = folder_.path() / ("laid_" + c.name.substr(0, 3));
+    std::vector<std::string> laid_args = c.laid;
+    laid_args.insert(laid_args.end(), {"--codes", BUILD_PAGES.string(), "--out", laid.string()});
+    ASSERT_EQ(run(laid_args).status, 0);
+    const std::vector<std::string> laid_cells = cells(read_text(*fs::directory_iterator(laid)));
+
+    std::vector<std::string> args = {"repair", photo(c.book, c.first, 16, c.torn, c.camera), "--json",
+                                     "--codes", BUILD_PAGES.string(), "--out",
+                                     (folder_.path() / "pieces").string(), "--pdf", c.paper};
+    args.insert(args.end(), c.hint.begin(), c.hint.end());
+    const Outcome r = run(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(json_number(r.out, "book_codes"), c.book);
+    EXPECT_EQ(json_number(r.out, "first_column"), c.first);
+    EXPECT_EQ(json_number(r.out, "last_column"), c.first + 15);
+    const std::int64_t piece_first = json_number(r.out, "piece_first_column");
+    const std::int64_t piece_last = json_number(r.out, "piece_last_column");
+    EXPECT_EQ(piece_first, c.first + c.torn.front() - 2);
+    EXPECT_EQ(piece_last, c.first + c.torn.back() + 2);
+    EXPECT_EQ(json_number(r.out, "read_back_columns"), piece_last - piece_first + 1);
+    const std::vector<std::string> files = json_files(r.out);
+    ASSERT_EQ(files.size(), 2u) << r.out;
+    const std::vector<std::string> piece_cells = cells(read_text(files[0]));
+    const std::int64_t length = piece_last - piece_first + 1;
+    ASSERT_EQ(static_cast<std::int64_t>(piece_cells.size()), 2 * length);
+    const auto laid_length = static_cast<std::int64_t>(laid_cells.size() / 2);
+    for (std::int64_t k = 0; k < length; ++k) {
+      EXPECT_EQ(column_cells(piece_cells, length, k),
+                column_cells(laid_cells, laid_length, piece_first + k - c.laid_first))
+          << "column " << piece_first + k;
+    }
+    EXPECT_TRUE(fs::exists(files[1]));
+  }
+}
+
+TEST_F(RepairTest, PhotosThatNameNoOnePlaceOrShowNoDamageAreRefused) {
+  const test_photos::Camera plain = camera(5, 0.1, false, 1, 0.5, 2, 0, 0, 1);
+  struct Case {
+    std::string name;
+    std::vector<std::string> args;
+    int status;
+    std::string says;
+  };
+  const std::string blank = (folder_.path() / "blank.png").string();
+  cv::imwrite(blank, cv::Mat(300, 600, CV_8UC1, cv::Scalar(255)));
+  const std::vector<Case> cases = {
+      {"no tape at all", {"locate", blank}, 1, "照片定位失败: 照片 " + blank + ": "},
+      {"one column", {"locate", photo(700, 100, 1, {}, plain), "--new"}, 1, "没有两列相邻"},
+      {"nothing torn", {"repair", photo(700, 100, 12, {}, plain), "--new", "--codes", BUILD_PAGES.string()},
+       1, "没有要修复的列"},
+      {"a parent end typed a metre wrong",
+       {"locate", photo(46, 300, 12, {5}, plain), "--parent", "0", "21"}, 1, "请核对母码带的起点和终点"},
+      {"photos of two tapes",
+       {"locate", photo(700, 100, 12, {5}, plain), photo(46, 100, 12, {5}, plain)}, 1, "照片不是同一条码带"},
+      {"a negative margin", {"repair", photo(700, 100, 12, {5}, plain), "--margin", "-1"}, 2, "--margin"},
+      {"--new with --parent", {"locate", photo(700, 100, 12, {5}, plain), "--new", "--parent", "0", "20"}, 2,
+       "excludes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome r = run(c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+  EXPECT_FALSE(fs::exists(folder_.path() / "Vantrel" / "100.0_100.24.html"));
+}
+
+// Code pages whose drawing of one code shows another marker: the piece's print file reads back wrong, so the
+// repair fails naming the column, keeps nothing and leaves an earlier piece of the same name as it was.
+TEST_F(RepairTest, APieceThatDoesNotReadBackIsNotKept) {
+  const TempFolder wrong_pages("repair_wrong_pages");
+  fs::copy(BUILD_PAGES, wrong_pages.path(), fs::copy_options::recursive);
+  const CodeRows rows = code_rows_slice(700, 235004, 16);
+  const std::int32_t damaged = rows.row1[8];
+  const std::int32_t other = damaged == 1 ? 2 : 1;
+  fs::copy_file(wrong_pages.path() / ("im" + std::to_string(other) + ".html"),
+                wrong_pages.path() / ("im" + std::to_string(damaged) + ".html"), fs::copy_options::overwrite_existing);
+  const fs::path out = folder_.path() / "pieces";
+  fs::create_directories(out);
+  std::ofstream(out / "4700.12_4700.3.html") << "an earlier piece";
+  const Outcome r = run({"repair", photo(700, 235004, 16, {6, 7}, camera(8, 0.15, false, 1, 0.5, 2, 0, 60, 4)), "--new",
+                         "--codes", wrong_pages.path().string(), "--out", out.string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("照片修复失败: 打印文件 "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("应为码 " + std::to_string(damaged) + "，却读成码 " + std::to_string(other)), std::string::npos)
+      << r.err;
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(out)) left.push_back(entry.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"4700.12_4700.3.html"});
+  EXPECT_EQ(read_text(out / "4700.12_4700.3.html"), "an earlier piece");
+}
+
+}  // namespace
+}  // namespace tape
