@@ -3,17 +3,23 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QMessageBox>
+#include <QMetaObject>
 #include <QString>
 #include <exception>
+#include <stop_token>
 #include <utility>
 
 #include "failure_text.h"
+#include "stop_signals.h"
 #include "widgets.h"
 
 namespace tape {
 
 int run_generator_program(int argc, char* argv[],
                           const std::function<std::unique_ptr<QWidget>(AppFolders)>& make_window) {
+  // Before Qt starts threads of its own: the signals are blocked in every thread and taken by one.
+  std::stop_source interrupted;
+  stop_on_interrupt(interrupted);
   QApplication app(argc, argv);
   // Where the windows' remembered choices are kept: the user's settings of this maker and this program.
   QCoreApplication::setOrganizationName(QStringLiteral("Brindlex"));
@@ -26,6 +32,13 @@ int run_generator_program(int argc, char* argv[],
     return EXIT_FAILURE_GENERAL;
   }
   const std::unique_ptr<QWidget> window = make_window(std::move(folders));
+  // SIGTERM, SIGHUP or Ctrl-C close the window as its user would: running generations stop and leave
+  // nothing half written, and the program ends.
+  QWidget* const shown = window.get();
+  const std::stop_callback close_on_interrupt(interrupted.get_token(), [shown] {
+    QMetaObject::invokeMethod(
+        shown, [shown] { shown->close(); }, Qt::QueuedConnection);
+  });
   window->show();
   return QApplication::exec();
 }

@@ -12,8 +12,12 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/uio.h>
 #include <unistd.h>
+
+#include <mutex>
+#include <set>
 #endif
 
 #include "failures.h"
@@ -156,12 +160,92 @@ bool replace_target(const std::filesystem::path& temp, const std::filesystem::pa
   return false;
 }
 
+// An unnamed file in the target's folder: it has no name until it is complete, so however the process ends
+// before then (a second Ctrl-C, SIGKILL, a crash, a power cut) nothing is left behind. NO_HANDLE where the
+// file system cannot make one.
+std::intptr_t create_unnamed(const std::filesystem::path& target) {
+#ifdef O_TMPFILE
+  const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+  const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  return fd < 0 ? NO_HANDLE : fd;
+#else
+  (void)target;
+  return NO_HANDLE;
+#endif
+}
+
+// Gives the unnamed file `handle` the name `path`; false with errno set when that fails.
+bool name_unnamed(std::intptr_t handle, const std::filesystem::path& path) {
+  const std::string proc_path = "/proc/self/fd/" + std::to_string(handle);
+  if (::linkat(AT_FDCWD, proc_path.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+  // Without /proc mounted: the descriptor itself, which needs more rights.
+  if (errno != ENOENT) return false;
+  return ::linkat(static_cast<int>(handle), "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0;
+}
+
+// The process that made a temporary named by temp_path_for, from its name; 0 when the name is not one of
+// ours.
+long long temporary_owner(std::string_view name) {
+  if (name.size() < 2 || name.front() != '.' || !name.ends_with(".tmp")) return 0;
+  name.remove_suffix(4);
+  const std::size_t dot = name.rfind('.');
+  if (dot == 0 || dot == std::string_view::npos) return 0;
+  // pid-counter-ticks, all digits
+  const std::string_view stamp = name.substr(dot + 1);
+  const std::size_t first = stamp.find('-');
+  const std::size_t second = first == std::string_view::npos ? first : stamp.find('-', first + 1);
+  if (second == std::string_view::npos || first == 0 || second == first + 1 || second + 1 == stamp.size())
+    return 0;
+  if (stamp.find_first_not_of("0123456789-") != std::string_view::npos ||
+      stamp.find('-', second + 1) != std::string_view::npos)
+    return 0;
+  long long pid = 0;
+  for (const char c : stamp.substr(0, first)) {
+    if (pid > 100000000) return 0;
+    pid = pid * 10 + (c - '0');
+  }
+  return pid;
+}
+
+bool process_runs(long long pid) { return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM; }
+
 #endif
 
 }  // namespace
 
+void remove_stale_temporaries(const std::filesystem::path& folder) {
+#ifdef _WIN32
+  (void)folder;  // ours delete themselves when their process ends
+#else
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    const std::string name = entry.path().filename().string();
+    const long long owner = temporary_owner(name);
+    std::error_code ignored;
+    if (owner > 0 && owner != ::getpid() && !process_runs(owner) && entry.is_regular_file(ignored)) {
+      std::filesystem::remove(entry.path(), ignored);
+    }
+  }
+#endif
+}
+
 AtomicFile::AtomicFile(std::filesystem::path target, FileContent content)
     : target_(std::move(target)), content_(content) {
+  buffer_.reserve(BUFFER_SIZE);
+  pieces_.reserve(MAX_PIECES);
+#ifndef _WIN32
+  handle_ = create_unnamed(target_);
+  if (handle_ != NO_HANDLE) return;
+  // A named temporary can outlive its process: those left by earlier runs go the first time this process
+  // writes into the folder.
+  {
+    static std::mutex mutex;
+    static std::set<std::filesystem::path> cleaned;  // guarded by mutex
+    const std::filesystem::path folder = target_.has_parent_path() ? target_.parent_path() : ".";
+    const std::lock_guard lock(mutex);
+    if (cleaned.insert(folder).second) remove_stale_temporaries(folder);
+  }
+#endif
   bool exists = false;
   std::string error;
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
@@ -170,14 +254,12 @@ AtomicFile::AtomicFile(std::filesystem::path target, FileContent content)
     if (handle_ != NO_HANDLE || !exists) break;
   }
   if (handle_ == NO_HANDLE) throw GeneralFailure("无法创建文件 " + path_text(target_) + ": " + error);
-  buffer_.reserve(BUFFER_SIZE);
-  pieces_.reserve(MAX_PIECES);
 }
 
 AtomicFile::~AtomicFile() {
   if (committed_) return;
   if (handle_ != NO_HANDLE) close_handle(handle_);
-  remove_file(temp_path_);
+  if (!temp_path_.empty()) remove_file(temp_path_);
 }
 
 void AtomicFile::write(std::string_view text) {
@@ -286,6 +368,22 @@ void AtomicFile::commit() {
     throw GeneralFailure("无法写入文件 " + path_text(target_) + ": " + last_error_text());
   }
   marked_for_deletion_ = false;
+#endif
+#ifndef _WIN32
+  if (temp_path_.empty()) {
+    // The unnamed file gets a temporary name first: it cannot be linked over an existing target.
+    for (unsigned attempt = 0; attempt < 100 && temp_path_.empty(); ++attempt) {
+      const std::filesystem::path name = temp_path_for(target_, attempt);
+      if (name_unnamed(handle_, name)) {
+        temp_path_ = name;
+      } else if (errno != EEXIST) {
+        throw GeneralFailure("无法写入文件 " + path_text(target_) + ": " + last_error_text());
+      }
+    }
+    if (temp_path_.empty())
+      throw GeneralFailure("无法写入文件 " + path_text(target_) + ": " +
+                           std::generic_category().message(EEXIST));
+  }
 #endif
   const std::intptr_t handle = handle_;
   handle_ = NO_HANDLE;

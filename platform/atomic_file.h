@@ -1,7 +1,10 @@
 // Writes a file so that nobody ever sees it half written: the bytes go to a temporary file in the target's
-// folder, which replaces the target only once it is complete. In a text file line feeds become the platform's
-// line ending (CR LF on Windows, where a CR already before a line feed stays single); a binary file (a PDF)
-// gets its bytes exactly. No byte-order mark is written. Not thread-safe; one writer per file.
+// folder, which replaces the target only once it is complete. On Linux the temporary file has no name until
+// then, so nothing of it outlives the process; where the file system cannot make unnamed files, a hidden
+// named one is used, and those left by processes that no longer run are removed the next time a process
+// writes into the folder. In a text file line feeds become the platform's line ending (CR LF on Windows,
+// where a CR already before a line feed stays single); a binary file (a PDF) gets its bytes exactly. No
+// byte-order mark is written. Not thread-safe; one writer per file.
 #pragma once
 
 #include <cstdint>
@@ -15,12 +18,17 @@ namespace tape {
 // What a file holds: text, whose line feeds become the platform's line ending, or bytes to be kept exactly.
 enum class FileContent { text, binary };
 
+// Removes the hidden temporary files of this class in `folder` whose process no longer runs; nothing else,
+// and nothing on failure. Does nothing on Windows, where such files vanish with their process.
+void remove_stale_temporaries(const std::filesystem::path& folder);
+
 class AtomicFile {
  public:
   // Creates the temporary file beside `target`. Throws GeneralFailure naming the target when that fails.
   explicit AtomicFile(std::filesystem::path target, FileContent content = FileContent::text);
-  // Removes the temporary file unless commit() succeeded. An earlier file at the target stays as it was. On
-  // Windows the temporary file also vanishes when the process ends without a commit in any other way.
+  // Removes the temporary file unless commit() succeeded. An earlier file at the target stays as it was. The
+  // temporary file also vanishes when the process ends without a commit in any other way (on Linux where the
+  // file system makes unnamed files, and on Windows).
   ~AtomicFile();
 
   AtomicFile(const AtomicFile&) = delete;
@@ -55,7 +63,7 @@ class AtomicFile {
 
   std::filesystem::path target_;
   FileContent content_;
-  std::filesystem::path temp_path_;
+  std::filesystem::path temp_path_;  // empty while the temporary file has no name
   // Text not yet written, in order: pieces of buffer_ (copies) and lasting text of the caller's. buffer_
   // never grows beyond its reserved size, so pieces pointing into it stay valid.
   std::string buffer_;

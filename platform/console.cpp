@@ -13,6 +13,8 @@
 #include <string>
 
 #include "wide_text.h"
+#else
+#include <csignal>
 #endif
 
 namespace tape {
@@ -106,7 +108,11 @@ void restore_code_page() { SetConsoleOutputCP(code_page_before); }
 }  // namespace
 
 void prepare_console() {
-#ifdef _WIN32
+#ifndef _WIN32
+  // A reader that goes away (tapegen ... | head -1) makes writes fail with EPIPE instead of ending the
+  // process; log_line then drops the lines and the job finishes.
+  std::signal(SIGPIPE, SIG_IGN);
+#else
   const UINT code_page = GetConsoleOutputCP();  // 0 without a console
   if (code_page != 0 && code_page != CP_UTF8 && SetConsoleOutputCP(CP_UTF8)) {
     code_page_before = code_page;
@@ -141,10 +147,13 @@ void log_line(std::string_view line) {
     return;
   }
 #endif
-  // Failures are ignored on purpose: without a standard output the lines are simply dropped.
+  // Without a standard output, or once it cannot take more (its reader went away), the lines are dropped.
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fputc('\n', stdout);
-  std::fflush(stdout);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::clearerr(stdout);
+    progress_lines_off.store(true, std::memory_order_relaxed);
+  }
 }
 
 }  // namespace tape

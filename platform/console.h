@@ -6,11 +6,12 @@
 
 namespace tape {
 
-// Makes UTF-8 text show as written in a Windows console: sets the console's output code page to UTF-8 (the
-// earlier one comes back when the program exits normally) and passes what std::cout, std::cerr and std::clog
-// receive to the console as Unicode text, which no code page or C runtime can mangle. Files and pipes keep
-// receiving the bytes as they are. Does nothing elsewhere, nor without a console. Call once, at the start of
-// main, before other threads write.
+// Keeps the program running when its standard output is a pipe whose reader went away (the lines are then
+// dropped). Makes UTF-8 text show as written in a Windows console: sets the console's output code page to
+// UTF-8 (the earlier one comes back when the program exits normally) and passes what std::cout, std::cerr and
+// std::clog receive to the console as Unicode text, which no code page or C runtime can mangle. Files and
+// pipes keep receiving the bytes as they are; nothing of this happens elsewhere, nor without a console. Call
+// once, at the start of main, before other threads write.
 void prepare_console();
 
 // Writes `line` and a line feed (CR LF on Windows) to standard output and flushes. A Windows console receives

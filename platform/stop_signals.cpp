@@ -54,7 +54,13 @@ void stop_on_interrupt(std::stop_source source) {
   // inside a signal handler.
   sigset_t signals;
   sigemptyset(&signals);
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&signals, signal);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    // A signal the program was started with ignored stays ignored: a shell starts background jobs with
+    // SIGINT ignored, nohup with SIGHUP ignored. Blocked, it would reach the waiting thread all the same.
+    struct sigaction current {};
+    if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
+    sigaddset(&signals, signal);
+  }
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   std::thread([signals, source]() mutable {
     for (;;) {

@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <sstream>
+#include <stdexcept>
 
 #include "../support/code_folder.h"
 #include "paper.h"
@@ -216,46 +218,155 @@ TEST_F(TapegenTest, PaperItCannotPrintOnIsRefusedBeforeAnythingIsWritten) {
   }
 }
 
-// The real program: exit status, and an interrupt that leaves nothing half written.
-TEST(TapegenProgram, InterruptStopsWithoutHalfWrittenFiles) {
-  TempFolder out("tapegen_interrupt");
-  TempFolder codes("tapegen_interrupt_codes");
+// The real program, started as a process with its standard output on a pipe.
+class RunningTapegen {
+ public:
+  // `interrupt_ignored`: started as a shell starts a background job, with SIGINT ignored.
+  RunningTapegen(std::vector<std::string> args, bool interrupt_ignored = false) {
+    int fds[2];
+    if (pipe(fds) != 0) throw std::runtime_error("pipe");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaddset(&defaults, signal);
+    if (interrupt_ignored) sigdelset(&defaults, SIGINT);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    const auto ignored_before = std::signal(SIGINT, interrupt_ignored ? SIG_IGN : SIG_DFL);
+    args.insert(args.begin(), TAPEGEN_PATH);
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    const int error = posix_spawn(&pid_, TAPEGEN_PATH, &actions, &attributes, argv.data(), environ);
+    std::signal(SIGINT, ignored_before);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    output_ = fds[0];
+    if (error != 0) throw std::runtime_error("posix_spawn");
+  }
+  ~RunningTapegen() {
+    if (output_ >= 0) close(output_);
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  // Reads standard output until `text` has appeared; false when the output ends first.
+  bool wait_for(std::string_view text) {
+    char buffer[256];
+    while (printed_.find(text) == std::string::npos) {
+      const ssize_t got = read(output_, buffer, sizeof buffer);
+      if (got <= 0) return false;
+      printed_.append(buffer, static_cast<std::size_t>(got));
+    }
+    return true;
+  }
+
+  void signal(int number) { kill(pid_, number); }
+
+  // Stops reading: the program's next line meets a closed pipe.
+  void close_output() {
+    close(output_);
+    output_ = -1;
+  }
+
+  // Reads what is left and waits for the end; the wait status.
+  int finish() {
+    if (output_ >= 0) wait_for("\x01never printed");
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return status;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int output_ = -1;
+  std::string printed_;
+};
+
+std::string exit_text(int status) {
+  if (WIFEXITED(status)) return "exit " + std::to_string(WEXITSTATUS(status));
+  if (WIFSIGNALED(status)) return "killed by signal " + std::to_string(WTERMSIG(status));
+  return "?";
+}
+
+// Hidden files left in a folder (partial documents or print files), and how many documents and print files.
+struct FolderState {
+  std::vector<std::string> hidden;
+  std::size_t html = 0, pdf = 0;
+};
+
+FolderState state_of(const fs::path& folder) {
+  FolderState state;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with(".")) state.hidden.push_back(name);
+    state.html += entry.path().extension() == ".html";
+    state.pdf += entry.path().extension() == ".pdf";
+  }
+  return state;
+}
+
+// Interrupts, kills and a closed output while a job with print files runs: a stop ends with status 130 and
+// leaves no hidden file; a kill may leave nothing either, and a rerun into the folder finishes every file; an
+// interrupt the job was started with ignored, or a reader that went away, is no reason to stop.
+TEST(TapegenProgram, StopsAndKillsLeaveNothingHalfWritten) {
+  TempFolder codes("tapegen_process_codes");
   write_code_pages(codes.path(), 1, 700);
-  int pipe_fds[2];
-  ASSERT_EQ(pipe(pipe_fds), 0);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
-  const std::string out_option = "--out=" + out.path().string();
-  const std::string codes_option = "--codes=" + codes.path().string();
-  const char* argv[] = {TAPEGEN_PATH, "new", "0", "4800", out_option.c_str(), codes_option.c_str(), nullptr};
-  pid_t pid;
-  ASSERT_EQ(posix_spawn(&pid, TAPEGEN_PATH, &actions, nullptr, const_cast<char**>(argv), environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  close(pipe_fds[1]);
-  // Wait until it has started writing, then interrupt it.
-  std::string printed;
-  char buffer[256];
-  while (printed.find("开始处理") == std::string::npos) {
-    const ssize_t got = read(pipe_fds[0], buffer, sizeof buffer);
-    ASSERT_GT(got, 0) << printed;
-    printed.append(buffer, static_cast<std::size_t>(got));
+  enum class Then { stop, finish, killed };
+  const struct {
+    std::string name;
+    std::vector<int> signals;  // sent once the first document is being written
+    bool interrupt_ignored;
+    bool close_output;
+    Then then;
+    std::string status;
+  } cases[] = {
+      {"one Ctrl-C", {SIGINT}, false, false, Then::stop, "exit 130"},
+      {"two Ctrl-C", {SIGINT, SIGINT}, false, false, Then::stop, "exit 130"},
+      {"SIGTERM", {SIGTERM}, false, false, Then::stop, "exit 130"},
+      {"SIGHUP", {SIGHUP}, false, false, Then::stop, "exit 130"},
+      {"SIGKILL", {SIGKILL}, false, false, Then::killed, "killed by signal 9"},
+      {"Ctrl-C to a background job", {SIGINT}, true, false, Then::finish, "exit 0"},
+      {"output closed", {}, false, true, Then::finish, "exit 0"},
+  };
+  const std::size_t documents = 3;  // new 0 300: three 100 m parts
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder out("tapegen_process_out");
+    const std::vector<std::string> args = {
+        "new", "0", "300", "--pdf", "a4", "--out=" + out.path().string(), "--codes=" + codes.path().string()};
+    {
+      RunningTapegen job(args, c.interrupt_ignored);
+      ASSERT_TRUE(job.wait_for("开始处理"));
+      for (const int signal : c.signals) job.signal(signal);
+      if (c.close_output) job.close_output();
+      EXPECT_EQ(exit_text(job.finish()), c.status);
+    }
+    FolderState after = state_of(out.path());
+    if (c.then == Then::stop) {
+      EXPECT_TRUE(after.hidden.empty()) << after.hidden.front();
+      EXPECT_LT(after.pdf, documents);
+    }
+    if (c.then == Then::killed) {
+      RunningTapegen rerun(args);
+      EXPECT_EQ(exit_text(rerun.finish()), "exit 0");
+      after = state_of(out.path());
+    }
+    if (c.then != Then::stop) {
+      EXPECT_TRUE(after.hidden.empty()) << after.hidden.front();
+      EXPECT_EQ(after.html, documents);
+      EXPECT_EQ(after.pdf, documents);
+    }
   }
-  kill(pid, SIGINT);
-  while (read(pipe_fds[0], buffer, sizeof buffer) > 0) {
-  }
-  close(pipe_fds[0]);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 130);
-  std::size_t documents = 0;
-  for (const auto& entry : fs::directory_iterator(out.path())) {
-    EXPECT_EQ(entry.path().extension(), ".html") << entry.path();
-    ++documents;
-  }
-  EXPECT_LT(documents, 48u);
 }
 
 }  // namespace

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -238,6 +244,63 @@ TEST(AtomicFile, FailuresNameTheTargetAndLeaveNoTemporaryFile) {
   EXPECT_TRUE(std::filesystem::is_directory(blocked));
   EXPECT_EQ(entries_in(folder.path()), std::vector<std::filesystem::path>{blocked.filename()});
 }
+
+#ifndef _WIN32
+
+// The id of a process that has ended.
+pid_t ended_process() {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return child;
+}
+
+// Where the file system makes unnamed files, a file being written has no name in the folder: a process
+// killed while writing it leaves nothing there.
+TEST(AtomicFile, HasNoNameUntilCommitted) {
+  TempFolder folder("atomic_file_unnamed");
+  const int probe = ::open(folder.path().c_str(), O_TMPFILE | O_WRONLY, 0600);
+  if (probe < 0) GTEST_SKIP() << "this file system makes no unnamed files";
+  ::close(probe);
+  const std::filesystem::path target = folder.path() / "0.0_20.0.html";
+  AtomicFile file(target);
+  file.write(std::string(3 << 20, 'x'));
+  EXPECT_EQ(entries_in(folder.path()), std::vector<std::filesystem::path>{});
+  file.commit();
+  EXPECT_EQ(entries_in(folder.path()), std::vector<std::filesystem::path>{target.filename()});
+  EXPECT_EQ(read_text(target).size(), 3u << 20);
+}
+
+// Only hidden temporaries of ours whose process has ended go; a user's files stay whatever their names.
+TEST(AtomicFile, StaleTemporariesOfEndedProcessesGo) {
+  TempFolder folder("atomic_file_stale");
+  const std::string dead = std::to_string(ended_process());
+  const std::string alive = std::to_string(getpid());
+  const struct {
+    std::string name;
+    bool stays;
+  } cases[] = {
+      {".0.0_20.0.html." + dead + "-0-123456.tmp", false},
+      {".0.0_20.0.pdf." + dead + "-12-7.tmp", false},
+      {".0.0_20.0.html." + alive + "-0-123456.tmp", true},  // its process still runs
+      {"0.0_20.0.html." + dead + "-0-123456.tmp", true},    // not hidden
+      {".0.0_20.0.html." + dead + "-0-123456.txt", true},
+      {".0.0_20.0.html." + dead + "-0.tmp", true},
+      {".0.0_20.0.html." + dead + "-x-1.tmp", true},
+      {".notes.tmp", true},
+      {"0.0_20.0.html", true},
+  };
+  for (const auto& c : cases) {
+    AtomicFile file(folder.path() / c.name, FileContent::binary);
+    file.write("kept");
+    file.commit();
+  }
+  remove_stale_temporaries(folder.path());
+  for (const auto& c : cases) EXPECT_EQ(std::filesystem::exists(folder.path() / c.name), c.stays) << c.name;
+}
+
+#endif
 
 }  // namespace
 }  // namespace tape

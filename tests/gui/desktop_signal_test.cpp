@@ -1,0 +1,60 @@
+// The real desktop programs, started as processes: SIGTERM, SIGHUP and Ctrl-C close the window as its user
+// would, and the program ends normally rather than being killed by the signal.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+// The wait status of `pid`, or -1 when it has not ended within `limit`.
+int wait_at_most(pid_t pid, std::chrono::seconds limit) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  int status = 0;
+  while (std::chrono::steady_clock::now() < until) {
+    if (waitpid(pid, &status, WNOHANG) == pid) return status;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, &status, 0);
+  return -1;
+}
+
+TEST(DesktopProgram, SignalsCloseTheWindow) {
+  const struct {
+    const char* program;
+    int signal;
+  } cases[] = {
+      {OLD_TAPE_PROGRAM, SIGTERM}, {OLD_TAPE_PROGRAM, SIGHUP}, {OLD_TAPE_PROGRAM, SIGINT},
+      {NEW_TAPE_PROGRAM, SIGTERM}, {NEW_TAPE_PROGRAM, SIGHUP}, {NEW_TAPE_PROGRAM, SIGINT},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.program) + " signal " + std::to_string(c.signal));
+    char* argv[] = {const_cast<char*>(c.program), nullptr};
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&defaults, signal);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, c.program, nullptr, &attributes, argv, environ), 0);
+    posix_spawnattr_destroy(&attributes);
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));  // the window is up, or about to be
+    kill(pid, c.signal);
+    const int status = wait_at_most(pid, std::chrono::seconds(20));
+    ASSERT_NE(status, -1) << "still running";
+    EXPECT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
+}
+
+}  // namespace
