@@ -27,8 +27,8 @@ const fs::path BUILD_PAGES = fs::path(TAPE_BIN_DIR) / "code_ims";
 
 // A camera: turned, at a slant (along the strip, or across it), at a scale, blurred, noisy, unevenly lit,
 // saved as JPEG (0: not), from a seed.
-test_photos::Camera camera(double degrees, double keystone, bool across, double scale, double blur, double noise,
-                           double uneven_light, int jpeg_quality, std::uint64_t seed) {
+test_photos::Camera camera(double degrees, double keystone, bool across, double scale, double blur,
+                           double noise, double uneven_light, int jpeg_quality, std::uint64_t seed) {
   test_photos::Camera made;
   made.degrees = degrees;
   made.keystone = keystone;
@@ -120,14 +120,32 @@ TEST_F(RepairTest, PiecesOfTornPhotosHoldTheLaidTapesCellsAndReadBack) {
   };
   const std::vector<Case> cases = {
       {"new tape at 4700 m, two columns torn, 17 degrees, 20 % keystone, JPEG 60",
-       700, {"new", "4700", "4700.5"}, 235000, 235004, {5, 6},
-       camera(17, 0.2, false, 1, 1, 4, 0.3, 60, 3), {"--new"}, "a4"},
+       700,
+       {"new", "4700", "4700.5"},
+       235000,
+       235004,
+       {5, 6},
+       camera(17, 0.2, false, 1, 1, 4, 0.3, 60, 3),
+       {"--new"},
+       "a4"},
       {"old tape 0-20 m, three columns torn, upside down, 30 % keystone",
-       46, {"old", "0", "20"}, 0, 300, {6, 7, 8},
-       camera(190, 0.3, false, 1, 0.8, 3, 0.2, 60, 5), {"--parent", "0", "20"}, "roll:60x1000"},
+       46,
+       {"old", "0", "20"},
+       0,
+       300,
+       {6, 7, 8},
+       camera(190, 0.3, false, 1, 0.8, 3, 0.2, 60, 5),
+       {"--parent", "0", "20"},
+       "roll:60x1000"},
       {"old tape 0-20 m found in every book, five columns torn, the slant across",
-       46, {"old", "0", "20"}, 0, 520, {4, 5, 6, 7, 8},
-       camera(-35, 0.25, true, 1, 1, 2, 0.1, 60, 9), {}, "a3"},
+       46,
+       {"old", "0", "20"},
+       0,
+       520,
+       {4, 5, 6, 7, 8},
+       camera(-35, 0.25, true, 1, 1, 2, 0.1, 60, 9),
+       {},
+       "a3"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -137,9 +155,9 @@ TEST_F(RepairTest, PiecesOfTornPhotosHoldTheLaidTapesCellsAndReadBack) {
     ASSERT_EQ(run(laid_args).status, 0);
     const std::vector<std::string> laid_cells = cells(read_text(*fs::directory_iterator(laid)));
 
-    std::vector<std::string> args = {"repair", photo(c.book, c.first, 16, c.torn, c.camera), "--json",
-                                     "--codes", BUILD_PAGES.string(), "--out",
-                                     (folder_.path() / "pieces").string(), "--pdf", c.paper};
+    std::vector<std::string> args = {
+        "repair", photo(c.book, c.first, 16, c.torn, c.camera), "--json", "--codes", BUILD_PAGES.string(),
+        "--out",  (folder_.path() / "pieces").string(),         "--pdf",  c.paper};
     args.insert(args.end(), c.hint.begin(), c.hint.end());
     const Outcome r = run(args);
     ASSERT_EQ(r.status, 0) << r.err;
@@ -179,14 +197,22 @@ TEST_F(RepairTest, PhotosThatNameNoOnePlaceOrShowNoDamageAreRefused) {
   const std::vector<Case> cases = {
       {"no tape at all", {"locate", blank}, 1, "照片定位失败: 照片 " + blank + ": "},
       {"one column", {"locate", photo(700, 100, 1, {}, plain), "--new"}, 1, "没有两列相邻"},
-      {"nothing torn", {"repair", photo(700, 100, 12, {}, plain), "--new", "--codes", BUILD_PAGES.string()},
-       1, "没有要修复的列"},
+      {"nothing torn",
+       {"repair", photo(700, 100, 12, {}, plain), "--new", "--codes", BUILD_PAGES.string()},
+       1,
+       "没有要修复的列"},
       {"a parent end typed a metre wrong",
-       {"locate", photo(46, 300, 12, {5}, plain), "--parent", "0", "21"}, 1, "请核对母码带的起点和终点"},
+       {"locate", photo(46, 300, 12, {5}, plain), "--parent", "0", "21"},
+       1,
+       "请核对母码带的起点和终点"},
       {"photos of two tapes",
-       {"locate", photo(700, 100, 12, {5}, plain), photo(46, 100, 12, {5}, plain)}, 1, "照片不是同一条码带"},
+       {"locate", photo(700, 100, 12, {5}, plain), photo(46, 100, 12, {5}, plain)},
+       1,
+       "照片不是同一条码带"},
       {"a negative margin", {"repair", photo(700, 100, 12, {5}, plain), "--margin", "-1"}, 2, "--margin"},
-      {"--new with --parent", {"locate", photo(700, 100, 12, {5}, plain), "--new", "--parent", "0", "20"}, 2,
+      {"--new with --parent",
+       {"locate", photo(700, 100, 12, {5}, plain), "--new", "--parent", "0", "20"},
+       2,
        "excludes"},
   };
   for (const Case& c : cases) {
@@ -208,15 +234,18 @@ TEST_F(RepairTest, APieceThatDoesNotReadBackIsNotKept) {
   const std::int32_t damaged = rows.row1[8];
   const std::int32_t other = damaged == 1 ? 2 : 1;
   fs::copy_file(wrong_pages.path() / ("im" + std::to_string(other) + ".html"),
-                wrong_pages.path() / ("im" + std::to_string(damaged) + ".html"), fs::copy_options::overwrite_existing);
+                wrong_pages.path() / ("im" + std::to_string(damaged) + ".html"),
+                fs::copy_options::overwrite_existing);
   const fs::path out = folder_.path() / "pieces";
   fs::create_directories(out);
   std::ofstream(out / "4700.12_4700.3.html") << "an earlier piece";
-  const Outcome r = run({"repair", photo(700, 235004, 16, {6, 7}, camera(8, 0.15, false, 1, 0.5, 2, 0, 60, 4)), "--new",
-                         "--codes", wrong_pages.path().string(), "--out", out.string()});
+  const Outcome r =
+      run({"repair", photo(700, 235004, 16, {6, 7}, camera(8, 0.15, false, 1, 0.5, 2, 0, 60, 4)), "--new",
+           "--codes", wrong_pages.path().string(), "--out", out.string()});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("照片修复失败: 打印文件 "), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("应为码 " + std::to_string(damaged) + "，却读成码 " + std::to_string(other)), std::string::npos)
+  EXPECT_NE(r.err.find("应为码 " + std::to_string(damaged) + "，却读成码 " + std::to_string(other)),
+            std::string::npos)
       << r.err;
   std::vector<std::string> left;
   for (const auto& entry : fs::directory_iterator(out)) left.push_back(entry.path().filename().string());
