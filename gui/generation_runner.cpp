@@ -68,17 +68,27 @@ void GenerationRunner::request_stop() {
 }
 
 void GenerationRunner::run(Generation generation, std::filesystem::path output_folder) {
+  run_reporting(
+      [generation = std::move(generation)](std::stop_token stop, JobProgress& progress) {
+        generation(std::move(stop), progress);
+        return std::string(SUCCESS_TEXT);
+      },
+      std::move(output_folder), FailureScene::generation);
+}
+
+void GenerationRunner::run_reporting(ReportingGeneration generation, std::filesystem::path output_folder,
+                                     FailureScene scene) {
   workers_.remove_if([](const Worker& worker) { return worker.finished.load(); });
   // Shared by the worker, which adds to it, and the loading window, which shows it.
   const auto progress = std::make_shared<JobProgress>();
   const QPointer<QWidget> loading = open_loading_window(window_, progress);
   Worker& worker = workers_.emplace_back();
   try {
-    worker.thread =
-        std::jthread([this, &worker, generation = std::move(generation),
-                      output_folder = std::move(output_folder), loading, progress](std::stop_token stop) {
-          work(stop, worker, generation, *progress, output_folder, loading);
-        });
+    worker.thread = std::jthread([this, &worker, generation = std::move(generation),
+                                  output_folder = std::move(output_folder), loading, progress,
+                                  scene](std::stop_token stop) {
+      work(stop, worker, generation, scene, *progress, output_folder, loading);
+    });
   } catch (...) {
     workers_.pop_back();
     if (loading) loading->close();
@@ -86,16 +96,17 @@ void GenerationRunner::run(Generation generation, std::filesystem::path output_f
   }
 }
 
-void GenerationRunner::work(std::stop_token stop, Worker& self, const Generation& generation,
-                            JobProgress& progress, const std::filesystem::path& output_folder,
+void GenerationRunner::work(std::stop_token stop, Worker& self, const ReportingGeneration& generation,
+                            FailureScene scene, JobProgress& progress,
+                            const std::filesystem::path& output_folder,
                             const QPointer<QWidget>& loading_window) {
   struct MarkFinished {
     Worker& worker;
     ~MarkFinished() { worker.finished = true; }
   } mark_finished{self};
 
-  const auto show_box_and_wait = [&](BoxKind kind, const char* title, std::string text) {
-    return on_ui_and_wait(stop, [this, kind, title, text = std::move(text)](Done done) {
+  const auto show_box_and_wait = [&](BoxKind kind, const char* title, const std::string& text) {
+    return on_ui_and_wait(stop, [this, kind, title, text](Done done) {
       QMessageBox* box =
           show_message_box(window_, kind, QString::fromUtf8(title), QString::fromStdString(text));
       QObject::connect(box, &QMessageBox::finished, context_.get(), [done = std::move(done)] { done(); });
@@ -104,8 +115,9 @@ void GenerationRunner::work(std::stop_token stop, Worker& self, const Generation
 
   try {
     std::exception_ptr failure;
+    std::string made;
     try {
-      generation(stop, progress);
+      made = generation(stop, progress);
     } catch (const GenerationStopped&) {
       return;
     } catch (...) {
@@ -120,13 +132,12 @@ void GenerationRunner::work(std::stop_token stop, Worker& self, const Generation
     });
     if (!closed) return;
     if (failure) {
-      (void)show_box_and_wait(BoxKind::error, ERROR_TITLE,
-                              shown_failure(FailureScene::generation, failure).text);
+      (void)show_box_and_wait(BoxKind::error, ERROR_TITLE, shown_failure(scene, failure).text);
       return;
     }
     QMetaObject::invokeMethod(
         context_.get(), [this, output_folder] { on_finished_(output_folder); }, Qt::QueuedConnection);
-    (void)show_box_and_wait(BoxKind::information, SUCCESS_TITLE, SUCCESS_TEXT);
+    (void)show_box_and_wait(BoxKind::information, SUCCESS_TITLE, made);
   } catch (const std::exception& e) {
     // Nothing may leave a thread; what is left undone is at most a box.
     log_line(generation_failure_line(e));

@@ -12,8 +12,10 @@
 #include <memory>
 #include <mutex>
 #include <stop_token>
+#include <string>
 #include <thread>
 
+#include "failure_text.h"
 #include "job_progress.h"
 
 class QObject;
@@ -35,6 +37,8 @@ class GenerationRunner {
   // Writes the document(s), telling the progress how far it is; ends early with GenerationStopped once its
   // stop token is requested.
   using Generation = std::function<void(std::stop_token, JobProgress&)>;
+  // As Generation, and returns what it made, for the success box.
+  using ReportingGeneration = std::function<std::string(std::stop_token, JobProgress&)>;
   // Called on the UI thread with the output folder after a generation succeeded.
   using Finished = std::function<void(const std::filesystem::path& output_folder)>;
 
@@ -56,6 +60,10 @@ class GenerationRunner {
   // (the loading window is closed again).
   void run(Generation generation, std::filesystem::path output_folder);
 
+  // As run, but the success box shows the text `generation` returns, and a failure is shown as `scene` shows
+  // it.
+  void run_reporting(ReportingGeneration generation, std::filesystem::path output_folder, FailureScene scene);
+
   // Requests stop on every running generation and returns at once; no box appears for them afterwards.
   void request_stop();
 
@@ -67,8 +75,9 @@ class GenerationRunner {
   // What a posted UI operation calls once it is complete (for a box: when the box has been closed).
   using Done = std::function<void()>;
 
-  void work(std::stop_token stop, Worker& self, const Generation& generation, JobProgress& progress,
-            const std::filesystem::path& output_folder, const QPointer<QWidget>& loading_window);
+  void work(std::stop_token stop, Worker& self, const ReportingGeneration& generation, FailureScene scene,
+            JobProgress& progress, const std::filesystem::path& output_folder,
+            const QPointer<QWidget>& loading_window);
 
   // Posts `operation` to the UI thread and waits until it calls its Done (true) or stop is requested (false).
   bool on_ui_and_wait(const std::stop_token& stop, std::function<void(Done)> operation);

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,6 +12,7 @@
 
 #include "file_system.h"
 #include "generation_runner.h"
+#include "photo_repair_page.h"
 #include "print_choice.h"
 #include "print_file.h"
 #include "tape_kind.h"
@@ -24,8 +26,18 @@ GeneratorWindow::GeneratorWindow(AppFolders folders, const QString& title, int w
           this, [this](const std::filesystem::path& folder) { show_open_folder_button(folder); })) {
   setWindowTitle(title);
   resize(width, height);
-  print_choice_ = new PrintChoice(this);
-  stack_.set_footer(print_choice_);
+  // Below the stack, at the bottom edge: the print-file choice, and beside it the way to the repair page.
+  auto* footer = new QWidget(this);
+  footer->setObjectName(QStringLiteral("footer"));
+  auto* footer_layout = new QHBoxLayout(footer);
+  footer_layout->setContentsMargins(0, 0, 10, 0);
+  footer_layout->setSpacing(0);
+  print_choice_ = new PrintChoice(footer);
+  footer_layout->addWidget(print_choice_, 1);
+  btn_repair_ = make_button(footer, "btn_repair", QString::fromUtf8(REPAIR_TITLE), 11);
+  footer_layout->addWidget(btn_repair_, 0, Qt::AlignTop);
+  stack_.set_footer(footer);
+  connect(btn_repair_, &QPushButton::clicked, this, &GeneratorWindow::on_repair);
 }
 
 GeneratorWindow::~GeneratorWindow() = default;
@@ -73,6 +85,17 @@ void GeneratorWindow::on_open_folder() {
   }
 }
 
+void GeneratorWindow::on_repair() {
+  try {
+    if (!repair_page_) {
+      repair_page_ = new PhotoRepairPage(this, folders_, *runner_, [this] { return repair_hint(); });
+    }
+    repair_page_->open_page();
+  } catch (...) {
+    show_failure(FailureScene::other, std::current_exception());
+  }
+}
+
 void GeneratorWindow::generate(std::shared_ptr<const TapeKind> kind) {
   GenerationOptions options;
   try {
@@ -100,6 +123,7 @@ void GeneratorWindow::generate(std::shared_ptr<const TapeKind> kind) {
 
 void GeneratorWindow::closeEvent(QCloseEvent* event) {
   runner_->request_stop();
+  if (repair_page_) repair_page_->close();
   QWidget::closeEvent(event);
 }
 

@@ -1,6 +1,7 @@
 // The frame both main windows are built on: title and size, the stack of widgets, the two entries with their
-// labels, the print-file choice below them, the Generate handling through a tape kind, the open-folder button
-// `btn_open` with the last output folder, and the runner of the window's generations. UI thread only.
+// labels, the print-file choice below them with the button `btn_repair` that opens the "照片修复" page, the
+// Generate handling through a tape kind, the open-folder button `btn_open` with the last output folder, and
+// the runner of the window's generations and repairs. UI thread only.
 #pragma once
 
 #include <QWidget>
@@ -10,6 +11,7 @@
 
 #include "app_folders.h"
 #include "failure_text.h"
+#include "tape_location.h"
 #include "widgets.h"
 
 class QCloseEvent;
@@ -21,6 +23,7 @@ class QString;
 namespace tape {
 
 class GenerationRunner;
+class PhotoRepairPage;
 class PrintChoice;
 class TapeKind;
 
@@ -47,6 +50,12 @@ class GeneratorWindow : public QWidget {
   // "还没有生成码带，或文件夹不存在" when there is none or nothing exists there any more.
   void on_open_folder();
 
+  // Opens the "照片修复" page, made on first use.
+  void on_repair();
+
+  // The page, once on_repair made it.
+  [[nodiscard]] PhotoRepairPage* repair_page() const { return repair_page_; }
+
  protected:
   // Code pages are read from folders.code_folder, documents written into folders.output_folder.
   GeneratorWindow(AppFolders folders, const QString& title, int width, int height);
@@ -72,6 +81,10 @@ class GeneratorWindow : public QWidget {
   // or of the entries is shown in an error box.
   void generate(std::shared_ptr<const TapeKind> kind);
 
+  // What the window says of the tape a repair's photos show. Throws InvalidInput for entries that hold no
+  // parent range.
+  [[nodiscard]] virtual reading::TapeHint repair_hint() const = 0;
+
   // An error box with `failure` as `scene` shows it.
   void show_failure(FailureScene scene, const std::exception_ptr& failure);
 
@@ -88,6 +101,8 @@ class GeneratorWindow : public QWidget {
   QLineEdit* entry_end_ = nullptr;
   QPushButton* btn_open_ = nullptr;
   PrintChoice* print_choice_ = nullptr;
+  QPushButton* btn_repair_ = nullptr;
+  PhotoRepairPage* repair_page_ = nullptr;
   std::filesystem::path last_output_dir_;
   // Declared last so that it stops and joins its workers before anything else of the window goes.
   std::unique_ptr<GenerationRunner> runner_;

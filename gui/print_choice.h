@@ -1,6 +1,7 @@
 // The print-file choice both main windows show below their other widgets: none, A4, A3, Letter, or a roll
 // with its width and length in millimetres. It starts at none and remembers the last choice in the user's
-// settings between runs. UI thread only.
+// settings between runs. The repair page's choice, of a paper the piece is always printed on, has no "none",
+// starts at A4 and is remembered apart. UI thread only.
 #pragma once
 
 #include <QWidget>
@@ -23,8 +24,13 @@ class PrintChoice : public QWidget {
   Q_OBJECT
 
  public:
-  // Shows the choice remembered from the last run, or none.
-  explicit PrintChoice(QWidget* parent);
+  enum class Use {
+    documents,     // a print file beside each document, or none
+    repair_piece,  // the repair piece's print file, which is always made
+  };
+
+  // Shows the choice remembered from the last run of this use, or its first entry.
+  explicit PrintChoice(QWidget* parent, Use use = Use::documents);
 
   // The chosen paper, or nullopt for none. The roll's sizes are those typed, checked here: throws
   // InvalidInput as print::roll_paper does.
@@ -33,7 +39,9 @@ class PrintChoice : public QWidget {
  private:
   // Shows the roll's sizes only while a roll is chosen, and writes the choice to the settings.
   void changed();
+  [[nodiscard]] bool roll_chosen() const;
 
+  const Use use_;
   QComboBox* combo_print_;
   QLabel* label_roll_;
   QDoubleSpinBox* entry_roll_width_;

@@ -20,6 +20,10 @@ class NewTapeWindow : public GeneratorWindow {
   // Generate: checks the entries and folders and starts the generation, or shows why not.
   void on_generate();
 
+ protected:
+  // Photos are of a new tape.
+  [[nodiscard]] reading::TapeHint repair_hint() const override { return reading::TapeHint::new_tape(); }
+
  private:
   QPushButton* btn_generate_;
 };

@@ -9,6 +9,7 @@
 
 #include "number_text.h"
 #include "old_tape_entry.h"
+#include "repair_view.h"
 
 namespace tape::old_tape {
 
@@ -48,6 +49,13 @@ void OldTapeWindow::on_generate() {
   } else {
     generate(std::make_shared<ParentTape>());
   }
+}
+
+reading::TapeHint OldTapeWindow::repair_hint() const {
+  if (mode_ == Mode::sub && sub_tape_) {
+    return reading::TapeHint::parent(sub_tape_->parent_start(), sub_tape_->parent_end());
+  }
+  return repair::parent_entries_hint(entry_start()->text().toStdString(), entry_end()->text().toStdString());
 }
 
 void OldTapeWindow::show_sub_page() {

@@ -40,6 +40,11 @@ class OldTapeWindow : public GeneratorWindow {
   // Switches back, refilling the entries with the parent range.
   void show_parent_page();
 
+ protected:
+  // The parent of the sub-tape page; on the parent page the entries' range when they are filled, every book
+  // while both are empty.
+  [[nodiscard]] reading::TapeHint repair_hint() const override;
+
  private:
   Mode mode_ = Mode::parent;
   // The parent of the sub-tape page, once one was entered.

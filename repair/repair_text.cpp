@@ -47,11 +47,12 @@ std::string piece_text(const Piece& piece) {
          std::to_string(piece.end_column - piece.first_column) + " 列）";
 }
 
+std::string piece_line(const Piece& piece) { return "修复片: " + piece_text(piece); }
+
 std::string repair_result_text(const RepairResult& result) {
-  return "修复片: " + piece_text(result.piece) + "\n" + "读回校验: 打印文件 " +
-         std::to_string(result.read_back.pages) + " 页上的 " + std::to_string(result.read_back.columns) +
-         " 列全部读对\n" + "码带文件: " + path_text(result.document) + "\n" +
-         "打印文件: " + path_text(result.print_file);
+  return piece_line(result.piece) + "\n" + "读回校验: 打印文件 " + std::to_string(result.read_back.pages) +
+         " 页上的 " + std::to_string(result.read_back.columns) + " 列全部读对\n" +
+         "码带文件: " + path_text(result.document) + "\n" + "打印文件: " + path_text(result.print_file);
 }
 
 }  // namespace tape::repair

@@ -20,6 +20,9 @@ namespace tape::repair {
 // "第 235006 列至第 235011 列（4700.12–4700.24 m，6 列）"
 [[nodiscard]] std::string piece_text(const Piece& piece);
 
+// "修复片: " and piece_text.
+[[nodiscard]] std::string piece_line(const Piece& piece);
+
 // The piece made: its columns, the read-back and the two files, a line each.
 [[nodiscard]] std::string repair_result_text(const RepairResult& result);
 

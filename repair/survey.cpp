@@ -70,22 +70,33 @@ reading::TapePlace joined_place(const std::vector<reading::TapePlace>& places) {
   return joined;
 }
 
+Survey place_photos(std::vector<reading::PhotoRead> photos, const std::vector<std::filesystem::path>& paths,
+                    const reading::TapeHint& hint) {
+  Survey survey;
+  for (std::size_t i = 0; i < photos.size(); ++i) {
+    try {
+      survey.places.push_back(reading::locate(reading::column_codes(photos[i]), hint));
+    } catch (const reading::ReadingRefused& e) {
+      throw reading::ReadingRefused("照片 " + path_text(paths[i]) + ": " + e.what());
+    }
+  }
+  survey.photos = std::move(photos);
+  survey.place = joined_place(survey.places);
+  return survey;
+}
+
 Survey survey_photos(const std::vector<std::filesystem::path>& photos, const reading::TapeHint& hint,
                      std::stop_token stop) {
-  Survey survey;
+  std::vector<reading::PhotoRead> read;
   for (const std::filesystem::path& photo : photos) {
     if (stop.stop_requested()) throw GenerationStopped();
-    reading::PhotoLocation located;
     try {
-      located = reading::locate_photo_file(photo, hint);
+      read.push_back(reading::read_photo_file(photo));
     } catch (const reading::ReadingRefused& e) {
       throw reading::ReadingRefused("照片 " + path_text(photo) + ": " + e.what());
     }
-    survey.photos.push_back(std::move(located.photo));
-    survey.places.push_back(std::move(located.place));
   }
-  survey.place = joined_place(survey.places);
-  return survey;
+  return place_photos(std::move(read), photos, hint);
 }
 
 }  // namespace tape::repair

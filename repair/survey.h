@@ -29,6 +29,12 @@ struct Survey {
 [[nodiscard]] Survey survey_photos(const std::vector<std::filesystem::path>& photos,
                                    const reading::TapeHint& hint, std::stop_token stop = {});
 
+// Places photos already read (photos[i] read from paths[i]) with `hint` and joins them, as survey_photos
+// does after reading them. Throws as survey_photos does. REQUIRES: photos is not empty, paths as many.
+[[nodiscard]] Survey place_photos(std::vector<reading::PhotoRead> photos,
+                                  const std::vector<std::filesystem::path>& paths,
+                                  const reading::TapeHint& hint);
+
 // Joins places of the same tape as survey_photos does. Throws ReadingRefused when they disagree.
 // REQUIRES: places is not empty.
 [[nodiscard]] reading::TapePlace joined_place(const std::vector<reading::TapePlace>& places);

@@ -80,8 +80,9 @@ std::vector<std::string> stack_order(QWidget* window) {
   settle();
   std::vector<QWidget*> shown;
   for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-    // The print-file choice stands below the stack, at the window's bottom edge.
-    if (child->objectName() == QStringLiteral("print_choice")) continue;
+    // The footer (the repair button and the print-file choice) stands below the stack, at the window's bottom
+    // edge.
+    if (child->objectName() == QStringLiteral("footer")) continue;
     if (!child->isWindow() && child->isVisibleTo(window)) shown.push_back(child);
   }
   std::sort(shown.begin(), shown.end(), [](QWidget* a, QWidget* b) { return a->y() < b->y(); });

@@ -72,8 +72,8 @@ void click(const QWidget* window, const char* button);
 // Text of the named label or entry.
 [[nodiscard]] std::string text_of(const QWidget* window, const char* name);
 
-// Object names of the widgets shown in the window's stack, top to bottom; the print-file choice below the
-// stack is not one of them.
+// Object names of the widgets shown in the window's stack, top to bottom; the footer below the stack (the
+// repair button and the print-file choice) is not one of them.
 [[nodiscard]] std::vector<std::string> stack_order(QWidget* window);
 
 // A program folder (code_ims and Vantrel beside an imagined executable, neither made yet) and a main window

@@ -61,8 +61,9 @@ TEST_F(PrintChoiceTest, StartsAtNoneBelowEverythingElse) {
   EXPECT_TRUE(named<QWidget>(window(), "entry_roll_width")->isHidden());
   EXPECT_TRUE(named<QWidget>(window(), "entry_roll_length")->isHidden());
   const QWidget* choice = named<QWidget>(window(), "print_choice");
-  EXPECT_GT(choice->y(), named<QWidget>(window(), "btn_sub")->geometry().bottom());
-  EXPECT_LE(choice->geometry().bottom(), window()->height());
+  const QRect on_window(choice->mapTo(window(), QPoint(0, 0)), choice->size());
+  EXPECT_GT(on_window.y(), named<QWidget>(window(), "btn_sub")->geometry().bottom());
+  EXPECT_LE(on_window.bottom(), window()->height());
 
   choose(window(), "卷纸");
   EXPECT_FALSE(named<QWidget>(window(), "entry_roll_width")->isHidden());

@@ -1,5 +1,5 @@
-// Both main windows as a user first sees them: the title, the texts of the stack in their order, and every
-// widget whole inside the window, its text not cut, none covering another.
+// Both main windows and their repair pages as a user first sees them: the title, the texts of the stack in
+// their order, and every widget whole inside the window, its text not cut, none covering another.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -18,6 +18,7 @@
 #include "gui_support.h"
 #include "new_tape_window.h"
 #include "old_tape_window.h"
+#include "photo_repair_page.h"
 
 namespace tape {
 namespace {
@@ -44,6 +45,31 @@ bool text_fits(const QWidget* widget) {
   const QString text = QString::fromStdString(shown_text(widget));
   if (text.isEmpty()) return true;
   return QFontMetrics(widget->font()).horizontalAdvance(text) <= widget->contentsRect().width();
+}
+
+// Every visible widget of `window` lies whole inside it, shows its whole text, and covers no other; there are
+// at least `at_least` of them.
+void expect_whole_and_apart(QWidget* window, std::size_t at_least) {
+  std::vector<const QWidget*> visible;
+  for (const QWidget* widget : window->findChildren<QWidget*>()) {
+    if (widget->isVisibleTo(window) && !widget->isWindow() && widget->window() == window &&
+        (qobject_cast<const QLabel*>(widget) || qobject_cast<const QAbstractButton*>(widget) ||
+         qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QComboBox*>(widget))) {
+      visible.push_back(widget);
+    }
+  }
+  ASSERT_GE(visible.size(), at_least);
+  for (const QWidget* widget : visible) {
+    SCOPED_TRACE(widget->objectName().toStdString());
+    const QRect on_window(widget->mapTo(window, QPoint(0, 0)), widget->size());
+    EXPECT_TRUE(window->rect().contains(on_window)) << on_window.x() << "," << on_window.y();
+    EXPECT_TRUE(text_fits(widget)) << shown_text(widget);
+    for (const QWidget* other : visible) {
+      if (other == widget || other->isAncestorOf(widget) || widget->isAncestorOf(other)) continue;
+      const QRect other_on_window(other->mapTo(window, QPoint(0, 0)), other->size());
+      EXPECT_FALSE(on_window.intersects(other_on_window)) << other->objectName().toStdString();
+    }
+  }
 }
 
 TEST(WindowLayout, ShowsItsTextsInOrderAndNothingClipped) {
@@ -83,28 +109,9 @@ TEST(WindowLayout, ShowsItsTextsInOrderAndNothingClipped) {
     EXPECT_EQ(gui_testing::stack_order(window.get()), order);
     EXPECT_TRUE(named<QWidget>(window.get(), "btn_open")->isHidden());
 
-    // Every visible widget, the print-file choice's included, lies whole inside the window, shows its whole
-    // text, and covers no other.
-    std::vector<const QWidget*> visible;
-    for (const QWidget* widget : window->findChildren<QWidget*>()) {
-      if (widget->isVisibleTo(window.get()) && !widget->isWindow() &&
-          (qobject_cast<const QLabel*>(widget) || qobject_cast<const QAbstractButton*>(widget) ||
-           qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QComboBox*>(widget))) {
-        visible.push_back(widget);
-      }
-    }
-    ASSERT_GE(visible.size(), c.shown.size());
-    for (const QWidget* widget : visible) {
-      SCOPED_TRACE(widget->objectName().toStdString());
-      const QRect on_window(widget->mapTo(window.get(), QPoint(0, 0)), widget->size());
-      EXPECT_TRUE(window->rect().contains(on_window)) << on_window.x() << "," << on_window.y();
-      EXPECT_TRUE(text_fits(widget)) << shown_text(widget);
-      for (const QWidget* other : visible) {
-        if (other == widget || other->isAncestorOf(widget) || widget->isAncestorOf(other)) continue;
-        const QRect other_on_window(other->mapTo(window.get(), QPoint(0, 0)), other->size());
-        EXPECT_FALSE(on_window.intersects(other_on_window)) << other->objectName().toStdString();
-      }
-    }
+    // Below the stack, the way to the repair page.
+    EXPECT_EQ(shown_text(named<QWidget>(window.get(), "btn_repair")), "照片修复");
+    expect_whole_and_apart(window.get(), c.shown.size() + 1);
 
     // Entries show ten digits whole.
     for (const char* entry : {"entry_start", "entry_end"}) {
@@ -112,6 +119,43 @@ TEST(WindowLayout, ShowsItsTextsInOrderAndNothingClipped) {
       const QFontMetrics metrics(field->font());
       EXPECT_GE(field->width(), metrics.horizontalAdvance(QStringLiteral("0000000000"))) << entry;
     }
+  }
+}
+
+TEST(WindowLayout, TheRepairPageShowsItsTextsAndNothingClipped) {
+  const std::vector<std::function<std::unique_ptr<GeneratorWindow>(const AppFolders&)>> windows = {
+      [](const AppFolders& folders) { return std::make_unique<old_tape::OldTapeWindow>(folders); },
+      [](const AppFolders& folders) { return std::make_unique<new_tape::NewTapeWindow>(folders); },
+  };
+  const std::vector<std::pair<std::string, std::string>> shown = {
+      {"btn_photos", "选择照片..."},
+      {"label_drop", "或把照片拖到这里"},
+      {"label_piece_start", "修复片起点(m):"},
+      {"entry_piece_start", ""},
+      {"label_piece_end", "修复片终点(m):"},
+      {"entry_piece_end", ""},
+      {"label_print", "打印文件:"},
+      {"btn_make_piece", "生成修复片"},
+  };
+  const testing_support::TempFolder app_dir("window_layout_repair");
+  for (const auto& make : windows) {
+    const std::unique_ptr<GeneratorWindow> window = make(folders_beside(app_dir.path()));
+    SCOPED_TRACE(window->windowTitle().toStdString());
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    gui_testing::click(window.get(), "btn_repair");
+    QWidget* page = window->repair_page();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page));
+    EXPECT_EQ(page->windowTitle().toStdString(), "照片修复");
+    for (const auto& [name, text] : shown) {
+      EXPECT_EQ(shown_text(named<QWidget>(page, name.c_str())), text) << name;
+    }
+    EXPECT_EQ(named<QComboBox>(page, "combo_print")->currentText().toStdString(), "A4");
+    EXPECT_TRUE(named<QWidget>(page, "combo_photo")->isHidden());
+    expect_whole_and_apart(page, shown.size());
+    // Nothing to make a piece of until photos are placed.
+    EXPECT_FALSE(named<QWidget>(page, "btn_make_piece")->isEnabled());
   }
 }
 

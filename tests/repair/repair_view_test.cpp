@@ -1,0 +1,215 @@
+// What a window shows of a repair before the piece is made: photos read (also when they cannot be placed),
+// what is said of them, the marks drawn over them where the photo shows those columns, and the hint of the
+// old-tape window's parent entries.
+#include "repair_view.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <opencv2/imgcodecs.hpp>
+#include <string>
+#include <vector>
+
+#include "code_folder.h"
+#include "failures.h"
+#include "tape_arithmetic.h"
+#include "tape_photos.h"
+
+namespace tape::repair {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::TempFolder;
+
+constexpr std::int64_t FIRST = 235004;  // 4700.08 m of the new tapes' book
+constexpr std::int64_t COUNT = 14;
+
+struct Shot {
+  test_photos::DrawnTape tape;
+  test_photos::Photo photo;
+  fs::path path;
+};
+
+// Columns FIRST .. FIRST + COUNT - 1 of the new tapes' book, those at `torn` smudged, at a slant.
+Shot shoot(const fs::path& folder, const std::string& name, const std::vector<int>& torn) {
+  Shot shot;
+  shot.tape = test_photos::draw_tape(code_rows_slice(700, FIRST, COUNT), 7);
+  for (const int column : torn) test_photos::tear(shot.tape, column, test_photos::Tear::smudge, 3);
+  test_photos::Camera camera;
+  camera.degrees = 12;
+  camera.keystone = 0.15;
+  camera.jpeg_quality = 80;
+  shot.photo = test_photos::photograph(shot.tape, camera);
+  shot.path = folder / name;
+  cv::imwrite(shot.path.string(), shot.photo.image);
+  return shot;
+}
+
+// How far, in millimetres of tape, the outline's corners stand from those of the span of columns
+// [first, last] of the stretch (from halfway up the gap above the top markers to halfway below the bottom
+// ones).
+double worst_miss(const test_photos::Photo& photo, std::int64_t first, std::int64_t last,
+                  const reading::ColumnOutline& outline) {
+  const cv::Matx33d to_tape = photo.tape_to_image.inv();
+  const double start = 20.0 * static_cast<double>(first);
+  const double end = 20.0 * static_cast<double>(last + 1);
+  const double expected[4][2] = {{start, 2.5}, {end, 2.5}, {end, 42.5}, {start, 42.5}};
+  double worst = 0;
+  for (int k = 0; k < 4; ++k) {
+    const cv::Vec3d q = to_tape * cv::Vec3d(outline[k].x, outline[k].y, 1);
+    worst = std::max(worst, std::hypot(q[0] / q[2] - expected[k][0], q[1] / q[2] - expected[k][1]));
+  }
+  return worst;
+}
+
+TEST(RepairView, MarksStandOnTheColumnsReadTheDamageAndThePiece) {
+  const TempFolder folder("repair_view_marks");
+  const Shot shot = shoot(folder.path(), "torn.jpg", {5, 6});
+  const PhotoLook look = look_at_photos({shot.path}, reading::TapeHint::new_tape());
+  ASSERT_TRUE(look.survey.has_value());
+  const LookSaid said = describe_look(look, reading::TapeHint::new_tape());
+  ASSERT_TRUE(said.piece.has_value()) << said.text;
+  EXPECT_EQ(*said.piece, (Piece{FIRST + 3, FIRST + 9}));
+
+  const PhotoMarks placed = photo_marks(*look.survey, 0, said.piece);
+  ASSERT_EQ(placed.read.size(), static_cast<std::size_t>(COUNT - 2));
+  const std::vector<reading::ColumnRead>& columns = look.survey->photos[0].columns;
+  for (std::size_t i = 0; i < placed.read.size(); ++i) {
+    const std::int64_t column = columns[i].codes.offset;  // the photo's first column read is FIRST
+    EXPECT_EQ(placed.read[i].label, column_edge_text(FIRST + column)) << i;
+    EXPECT_LT(worst_miss(shot.photo, column, column, placed.read[i].outline), 1.0) << i;
+  }
+  ASSERT_EQ(placed.unread.size(), 2u);
+  EXPECT_LT(worst_miss(shot.photo, 5, 5, placed.unread[0]), 1.0);
+  EXPECT_LT(worst_miss(shot.photo, 6, 6, placed.unread[1]), 1.0);
+  ASSERT_TRUE(placed.piece.has_value());
+  EXPECT_LT(worst_miss(shot.photo, 3, 8, *placed.piece), 1.0);
+  EXPECT_FALSE(photo_marks(*look.survey, 0, std::nullopt).piece.has_value());
+
+  // Unplaced, the same columns and damage, without metres.
+  const PhotoMarks unplaced = photo_marks(look.survey->photos[0]);
+  ASSERT_EQ(unplaced.read.size(), placed.read.size());
+  for (const MarkedColumn& column : unplaced.read) EXPECT_EQ(column.label, "");
+  ASSERT_EQ(unplaced.unread.size(), 2u);
+  EXPECT_LT(worst_miss(shot.photo, 5, 5, unplaced.unread[0]), 1.0);
+}
+
+TEST(RepairView, PhotosAreReadEvenWhenTheyCannotBePlacedAndTheReasonIsSaid) {
+  const TempFolder folder("repair_view_look");
+  const fs::path torn = shoot(folder.path(), "torn.jpg", {5, 6}).path;
+  const fs::path whole = shoot(folder.path(), "whole.jpg", {}).path;
+  const fs::path blank = folder.path() / "blank.png";
+  cv::imwrite(blank.string(), cv::Mat(200, 400, CV_8UC1, cv::Scalar(255)));
+  const fs::path text = folder.path() / "notes.jpg";
+  std::ofstream(text) << "not a photo";
+  struct Case {
+    std::string name;
+    std::vector<fs::path> photos;
+    bool placed;
+    std::vector<bool> decoded;
+    std::vector<bool> read;
+    bool refused;
+    std::string starts;  // what the text starts with
+    std::string says;    // and holds
+  };
+  const std::vector<Case> cases = {
+      {"a torn photo",
+       {torn},
+       true,
+       {true},
+       {true},
+       false,
+       "码带: 新码带（码本 700）\n",
+       "读不出的列: 第 235009–235010 列（4700.18–4700.22 m）"},
+      {"a photo without damage",
+       {whole},
+       true,
+       {true},
+       {true},
+       true,
+       "码带: 新码带（码本 700）\n",
+       "\n照片定位失败: 照片上第 235004 列到第 235017 列都读出来了，没有要修复的列"},
+      {"a blank photo before a good one",
+       {blank, torn},
+       false,
+       {true, true},
+       {false, true},
+       true,
+       "照片定位失败: 照片 " + blank.string() + ": ",
+       ""},
+      {"a file that holds no image",
+       {text},
+       false,
+       {false},
+       {false},
+       true,
+       "照片定位失败: 无法读取图片 ",
+       text.string()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PhotoLook look = look_at_photos(c.photos, reading::TapeHint::any());
+    EXPECT_EQ(look.survey.has_value(), c.placed);
+    EXPECT_EQ(look.failure == nullptr, c.placed);
+    ASSERT_EQ(look.photos.size(), c.photos.size());
+    for (std::size_t i = 0; i < c.photos.size(); ++i) {
+      EXPECT_EQ(look.photos[i].path, c.photos[i]);
+      EXPECT_EQ(!look.photos[i].image.empty(), c.decoded[i]) << i;
+      EXPECT_EQ(look.photos[i].read.has_value(), c.read[i]) << i;
+    }
+    const LookSaid said = describe_look(look, reading::TapeHint::any());
+    EXPECT_EQ(said.refused, c.refused);
+    EXPECT_EQ(said.piece.has_value(), !c.refused);
+    EXPECT_EQ(said.text.rfind(c.starts, 0), 0u) << said.text;
+    EXPECT_NE(said.text.find(c.says), std::string::npos) << said.text;
+  }
+  std::stop_source stopped;
+  stopped.request_stop();
+  EXPECT_THROW((void)look_at_photos({torn}, reading::TapeHint::any(), stopped.get_token()),
+               GenerationStopped);
+}
+
+TEST(RepairView, TheOldTapeWindowsParentEntriesGiveTheHint) {
+  using Kind = reading::TapeHint::Kind;
+  const struct {
+    const char* start;
+    const char* end;
+    Kind kind;
+    double parent_start;
+    double parent_end;
+  } given[] = {
+      {"", "", Kind::any, 0, 0},
+      {"0", "20", Kind::parent_range, 0, 20},
+      {"5.5", "66.44", Kind::parent_range, 5.5, 66.44},
+  };
+  for (const auto& c : given) {
+    SCOPED_TRACE(std::string(c.start) + " / " + c.end);
+    const reading::TapeHint hint = parent_entries_hint(c.start, c.end);
+    EXPECT_EQ(hint.kind, c.kind);
+    EXPECT_EQ(hint.parent_start, c.parent_start);
+    EXPECT_EQ(hint.parent_end, c.parent_end);
+  }
+  const struct {
+    const char* start;
+    const char* end;
+    const char* message;
+  } refused[] = {
+      {"0", "", "不是有效的数字"},
+      {"", "20", "不是有效的数字"},
+      {"20", "5", "码带终点必须大于码带起点"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(std::string(c.start) + " / " + c.end);
+    try {
+      (void)parent_entries_hint(c.start, c.end);
+      ADD_FAILURE() << "accepted";
+    } catch (const InvalidInput& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tape::repair
