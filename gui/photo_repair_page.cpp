@@ -149,11 +149,15 @@ void PhotoRepairPage::open_page() {
 }
 
 void PhotoRepairPage::on_choose_photos() {
-  const QStringList chosen = QFileDialog::getOpenFileNames(this, QString::fromUtf8(PHOTO_DIALOG_TITLE),
-                                                           QString(), QString::fromUtf8(PHOTO_FILTER_TEXT));
-  std::vector<std::filesystem::path> photos;
-  for (const QString& file : chosen) photos.push_back(path_from_utf8(file.toStdString()));
-  if (!photos.empty()) load_photos(photos);
+  try {
+    const QStringList chosen = QFileDialog::getOpenFileNames(this, QString::fromUtf8(PHOTO_DIALOG_TITLE),
+                                                             QString(), QString::fromUtf8(PHOTO_FILTER_TEXT));
+    std::vector<std::filesystem::path> photos;
+    for (const QString& file : chosen) photos.push_back(path_from_utf8(file.toStdString()));
+    if (!photos.empty()) load_photos(photos);
+  } catch (...) {
+    show_error(this, qt_text(shown_failure(FailureScene::photo_locate, std::current_exception()).text));
+  }
 }
 
 void PhotoRepairPage::dragEnterEvent(QDragEnterEvent* event) {
@@ -164,13 +168,17 @@ void PhotoRepairPage::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void PhotoRepairPage::dropEvent(QDropEvent* event) {
-  std::vector<std::filesystem::path> photos;
-  for (const QUrl& url : event->mimeData()->urls()) {
-    if (url.isLocalFile()) photos.push_back(path_from_utf8(url.toLocalFile().toStdString()));
+  try {
+    std::vector<std::filesystem::path> photos;
+    for (const QUrl& url : event->mimeData()->urls()) {
+      if (url.isLocalFile()) photos.push_back(path_from_utf8(url.toLocalFile().toStdString()));
+    }
+    if (photos.empty()) return;
+    event->acceptProposedAction();
+    load_photos(photos);
+  } catch (...) {
+    show_error(this, qt_text(shown_failure(FailureScene::photo_locate, std::current_exception()).text));
   }
-  if (photos.empty()) return;
-  event->acceptProposedAction();
-  load_photos(photos);
 }
 
 void PhotoRepairPage::load_photos(const std::vector<std::filesystem::path>& photos) {

@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <string>
 
 #include "failures.h"
 #include "gui_support.h"
@@ -161,6 +162,21 @@ TEST_F(GenerationRunnerTest, FailureReportsItsMessageAndLeavesTheButtonAlone) {
   settle();
   EXPECT_TRUE(open_boxes().empty());
   EXPECT_TRUE(finished_.empty());
+}
+
+// A run that says what it made (a repair piece) shows that in its success box, and its failures as its own
+// scene shows them.
+TEST_F(GenerationRunnerTest, AReportingRunShowsWhatItMadeAndFailsInItsScene) {
+  runner_->run_reporting([](std::stop_token, JobProgress&) { return std::string("码带文件: out/a.html"); },
+                         "out", FailureScene::photo_repair);
+  EXPECT_EQ(take_box(), (BoxSeen{"成功", "码带文件: out/a.html"}));
+  settle();
+  EXPECT_EQ(finished_, std::vector<std::filesystem::path>{"out"});
+  runner_->run_reporting(
+      [](std::stop_token, JobProgress&) -> std::string { throw GeneralFailure("第 7 列读回不对"); }, "out",
+      FailureScene::photo_repair);
+  EXPECT_EQ(take_box(), (BoxSeen{"错误", "照片修复失败: 第 7 列读回不对"}));
+  EXPECT_TRUE(loading_windows().empty());
 }
 
 TEST_F(GenerationRunnerTest, LoadingWindowClosedByHandStillEndsInTheResultBox) {
