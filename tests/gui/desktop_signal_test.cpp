@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -25,6 +26,23 @@ int wait_at_most(pid_t pid, std::chrono::seconds limit) {
   kill(pid, SIGKILL);
   waitpid(pid, &status, 0);
   return -1;
+}
+
+// Whether `pid` has taken the three signals over: its main thread blocks them (and one thread of its own
+// waits for them). Before that, a signal ends the program as the default action does. Loading the program's
+// libraries takes from a few hundred milliseconds to seconds on a busy machine, so the test waits for this
+// rather than for a fixed time.
+bool signals_taken(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("SigBlk:", 0) != 0) continue;
+    const unsigned long long blocked = std::stoull(line.substr(7), nullptr, 16);
+    unsigned long long wanted = 0;
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) wanted |= 1ULL << (signal - 1);
+    return (blocked & wanted) == wanted;
+  }
+  return false;
 }
 
 TEST(DesktopProgram, SignalsCloseTheWindow) {
@@ -48,7 +66,15 @@ TEST(DesktopProgram, SignalsCloseTheWindow) {
     pid_t pid = 0;
     ASSERT_EQ(posix_spawn(&pid, c.program, nullptr, &attributes, argv, environ), 0);
     posix_spawnattr_destroy(&attributes);
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));  // the window is up, or about to be
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!signals_taken(pid) && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!signals_taken(pid)) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+      FAIL() << "the program did not take the signals over";
+    }
     kill(pid, c.signal);
     const int status = wait_at_most(pid, std::chrono::seconds(20));
     ASSERT_NE(status, -1) << "still running";
