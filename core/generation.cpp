@@ -136,8 +136,8 @@ void write_documents(const GenerationPlan& plan, const GenerationOptions& option
     tasks.push_back(pool.submit([&, k] {
       process_segment(documents[k], plan, options.progress, stop);
       if (print_pool && !stop.stop_requested()) {
-        print_tasks[k] = print_pool->submit(
-            [&, k] { options.print_files->write(documents[k], plan.drawing_of, options.progress, stop); });
+        print_tasks[k] =
+            print_pool->submit([&, k] { options.print_files->write(plan, k, options.progress, stop); });
       }
     }));
   }

@@ -40,6 +40,8 @@ enum class CellDrawings {
 
 struct GenerationPlan {
   std::vector<PlannedDocument> documents;  // in order; none when the request holds no column
+  // What the tape is, as its print files name it on every strip ("旧码带 0–20 m").
+  std::string title;
   DrawingSource drawing_of;
   // The code page a code's drawing comes from, named when the drawing cannot be printed.
   std::function<std::filesystem::path(std::int32_t code)> page_of;
@@ -55,12 +57,13 @@ class PrintFiles {
  public:
   virtual ~PrintFiles() = default;
 
-  // Writes the print file of `document` beside it, asking `drawing_of` once for each distinct code, adds the
-  // document's cells to `progress` (when not null) as its pages are written, and writes a progress line. The
-  // file appears only once it is complete; an earlier one stays intact on any failure. Throws GeneralFailure
-  // naming the file or the drawing that failed, GenerationStopped once `stop` is requested, and whatever
-  // drawing_of throws.
-  virtual void write(const PlannedDocument& document, const DrawingSource& drawing_of, JobProgress* progress,
+  // Writes the print file of the plan's document `index` beside it, as one of the request's print files
+  // (strips counted over all of them, the tape named by the plan's title), asking the plan's drawing_of once
+  // for each distinct code, adds the document's cells to `progress` (when not null) as its pages are written,
+  // and writes a progress line. The file appears only once it is complete; an earlier one stays intact on any
+  // failure. Throws GeneralFailure naming the file or the drawing that failed, GenerationStopped once `stop`
+  // is requested, and whatever drawing_of throws. REQUIRES: index < plan.documents.size().
+  virtual void write(const GenerationPlan& plan, std::size_t index, JobProgress* progress,
                      std::stop_token stop) const = 0;
 
   // Whether write can draw `drawing` (a code's processed drawing) into a print file.

@@ -5,6 +5,29 @@
 
 namespace tape {
 
+namespace {
+
+// "0", "5.5", "0.07": two decimals without the zeros that end them.
+std::string title_metres(double metres) {
+  std::string text = fixed_text(metres, 2);
+  while (text.ends_with('0')) text.pop_back();
+  if (text.ends_with('.')) text.pop_back();
+  if (text == "-0") text = "0";
+  return text;
+}
+
+std::string stretch(double start, double end) { return title_metres(start) + "–" + title_metres(end) + " m"; }
+
+}  // namespace
+
+std::string new_tape_title(double start, double end) { return "新码带 " + stretch(start, end); }
+
+std::string old_tape_title(double start, double end) { return "旧码带 " + stretch(start, end); }
+
+std::string sub_tape_title(double start, double end, double parent_start, double parent_end) {
+  return "子码带 " + stretch(start, end) + "（母码带 " + stretch(parent_start, parent_end) + "）";
+}
+
 std::string tape_file_name(double start, double end) {
   return shortest_text(start) + "_" + shortest_text(end) + ".html";
 }

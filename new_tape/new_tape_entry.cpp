@@ -23,7 +23,9 @@ GenerationJob NewTape::plan(std::string_view start_text, std::string_view end_te
 }
 
 GenerationPlan NewTape::documents(const GenerationJob& job) const {
-  return tape_documents(job.output_file, job.request, job.code_folder);
+  GenerationPlan plan = tape_documents(job.output_file, job.request, job.code_folder);
+  plan.title = new_tape_title(job.request.start, job.request.end);
+  return plan;
 }
 
 }  // namespace tape::new_tape

@@ -42,7 +42,15 @@ std::string parent_info_text(double parent_start, double parent_end) {
 }
 
 GenerationPlan OldTape::documents(const GenerationJob& job) const {
-  return tape_documents(job.output_file, job.request, job.code_folder);
+  GenerationPlan plan = tape_documents(job.output_file, job.request, job.code_folder);
+  plan.title = old_tape_title(job.request.start, job.request.end);
+  return plan;
+}
+
+GenerationPlan SubTape::documents(const GenerationJob& job) const {
+  GenerationPlan plan = tape_documents(job.output_file, job.request, job.code_folder);
+  plan.title = sub_tape_title(job.request.start, job.request.end, parent_start_, parent_end_);
+  return plan;
 }
 
 GenerationJob ParentTape::plan(std::string_view start_text, std::string_view end_text,

@@ -59,6 +59,8 @@ class SubTape final : public OldTape {
 
   [[nodiscard]] GenerationJob plan(std::string_view start_text, std::string_view end_text,
                                    const AppFolders& folders) const override;
+  // As OldTape's, its print files naming the parent too.
+  [[nodiscard]] GenerationPlan documents(const GenerationJob& job) const override;
 
   [[nodiscard]] double parent_start() const { return parent_start_; }
   [[nodiscard]] double parent_end() const { return parent_end_; }

@@ -3,6 +3,7 @@
 #include "console.h"
 #include "drawing_recordings.h"
 #include "file_system.h"
+#include "print_layout.h"
 #include "tape_pdf.h"
 #include "tape_range.h"
 
@@ -14,9 +15,17 @@ class PdfPrintFiles final : public PrintFiles {
  public:
   explicit PdfPrintFiles(Paper paper) : paper_(std::move(paper)) {}
 
-  void write(const PlannedDocument& document, const DrawingSource& drawing_of, JobProgress* progress,
+  void write(const GenerationPlan& plan, std::size_t index, JobProgress* progress,
              std::stop_token stop) const override {
+    const PlannedDocument& document = plan.documents.at(index);
     const std::filesystem::path out = print_file_path(document.path);
+    // Strips are counted over the whole request: each document's count needs only its layout.
+    PrintTitle title{plan.title, path_text(out.stem()), 0, 0, index + 1 < plan.documents.size()};
+    for (std::size_t k = 0; k < plan.documents.size(); ++k) {
+      const std::int64_t strips = PrintPlan(plan.documents[k].layout, paper_).strip_count();
+      if (k < index) title.strips_before += strips;
+      title.strips_in_request += strips;
+    }
     const std::int64_t cells = 2 * document.layout.length;
     std::int64_t reported = 0;
     const PrintProgress count_pages = [&](std::int64_t pages_done, std::int64_t pages_total) {
@@ -25,8 +34,8 @@ class PdfPrintFiles final : public PrintFiles {
       progress->add_done(done - reported);
       reported = done;
     };
-    write_tape_pdf(
-        {out, document.layout, document.columns, drawing_of, paper_, count_pages, std::move(stop)});
+    write_tape_pdf({out, document.layout, document.columns, plan.drawing_of, paper_, count_pages,
+                    std::move(stop), std::move(title)});
     log_line("pdf 文件已保存至" + path_text(out));
   }
 

@@ -81,7 +81,9 @@ cairo_font_face_t* print_font_face() {
   return font.face;
 }
 
-double print_font_advance_em(std::string_view text) {
+namespace {
+
+cairo_text_extents_t extents_em(std::string_view text) {
   cairo_font_face_t* face = print_font_face();
   cairo_matrix_t size;
   cairo_matrix_t identity;
@@ -97,7 +99,16 @@ double print_font_advance_em(std::string_view text) {
   const cairo_status_t status = cairo_scaled_font_status(font);
   cairo_scaled_font_destroy(font);
   if (status != CAIRO_STATUS_SUCCESS) throw GeneralFailure(missing_font(cairo_status_to_string(status)));
-  return extents.x_advance / 1000;
+  return extents;
+}
+
+}  // namespace
+
+double print_font_advance_em(std::string_view text) { return extents_em(text).x_advance / 1000; }
+
+InkReach print_font_ink_em(std::string_view text) {
+  const cairo_text_extents_t extents = extents_em(text);
+  return {-extents.y_bearing / 1000, (extents.y_bearing + extents.height) / 1000};
 }
 
 }  // namespace tape::print

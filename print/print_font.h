@@ -18,4 +18,12 @@ namespace tape::print {
 // The advance of `text` (UTF-8) set in the print font, in em. Throws as print_font_face.
 [[nodiscard]] double print_font_advance_em(std::string_view text);
 
+// How far the ink of `text` set in the print font reaches above and below the baseline, in em. Throws as
+// print_font_face.
+struct InkReach {
+  double above_em = 0;
+  double below_em = 0;
+};
+[[nodiscard]] InkReach print_font_ink_em(std::string_view text);
+
 }  // namespace tape::print

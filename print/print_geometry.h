@@ -1,5 +1,5 @@
 // Sizes of a printed tape in millimetres: the tape's own geometry (tape_geometry.h) as the document draws it,
-// and what the print adds around the tape: margins, captions, cut marks and the scale check.
+// and what the print adds around the tape: margins, texts, cut marks and the scale checks.
 #pragma once
 
 #include "tape_geometry.h"
@@ -31,46 +31,70 @@ inline constexpr char PRINT_FONT_PACKAGE[] = "fonts-wqy-microhei";
 inline constexpr double DIGIT_ADVANCE_EM = 0.551;
 inline constexpr double HYPHEN_ADVANCE_EM = 0.322;
 
-inline constexpr double CAPTION_FONT_MM = 2.8;
-inline constexpr double LINE_WIDTH_MM = 0.25;  // cut marks and the scale bar
+// Ink of the print font's glyphs above and below the baseline, in em, rounded outward: Chinese, Latin and
+// digits; and of digits alone (tick labels).
+inline constexpr double TEXT_ASCENT_EM = 0.85;
+inline constexpr double TEXT_DESCENT_EM = 0.25;
+inline constexpr double DIGIT_ASCENT_EM = 0.74;
+inline constexpr double DIGIT_DESCENT_EM = 0.02;
+
+inline constexpr double LINE_WIDTH_MM = 0.25;  // cut marks and the scale bars
 // Cut marks stand on the cut line outside the tape: this far from its edge, this long.
 inline constexpr double CUT_MARK_GAP_MM = 0.5;
 inline constexpr double CUT_MARK_LENGTH_MM = 2.5;
+// The scale checks: a bar along the tape and one across it, each with a short mark across it at both ends.
 inline constexpr double SCALE_BAR_MM = 100;
-inline constexpr double SCALE_END_MARK_MM = 3;  // across the bar at each end
+inline constexpr double CROSS_BAR_MM = 40;
+inline constexpr double SCALE_END_MARK_MM = 3;
 
-// Sheets in landscape: margins an office printer prints within, the scale check in a band at the top, then
-// the strips stacked downward, each with a band above and below it for its caption and cut marks.
+// A strip's own line stands inside the tape, between its top edge and the top row of cells, and when it needs
+// a second line between the two rows; it keeps this far from the cut lines, and shrinks from its usual size
+// only when a short strip cannot hold it.
+inline constexpr double STRIP_TEXT_FONT_MM = 2.2;
+inline constexpr double STRIP_TEXT_MIN_FONT_MM = 1.4;
+inline constexpr double STRIP_TEXT_CUT_CLEARANCE_MM = 1.5;
+// A label keeps this far from a cut line and from a tick mark it is moved beside.
+inline constexpr double LABEL_CUT_CLEARANCE_MM = 0.3;
+
+// Sheets in landscape: margins an office printer prints within; a head with the page's line, the
+// instructions (first page) and the bar along the tape; then the strips stacked downward, each with a band
+// above and below it for its cut marks; the bar across the tape in a column at the right.
 inline constexpr double SHEET_MARGIN_MM = 10;
-inline constexpr double SHEET_SCALE_BAND_MM = 8;
-inline constexpr double STRIP_BAND_MM = 4.5;
-inline constexpr double STRIP_SPACING_MM = 3;
+inline constexpr double SHEET_FONT_MM = 2.8;
+inline constexpr double SHEET_LINE_PITCH_MM = 4;
+inline constexpr double SHEET_HEAD_MM = 14;  // below the top margin
+inline constexpr double STRIP_BAND_MM = CUT_MARK_GAP_MM + CUT_MARK_LENGTH_MM + 0.5;
+inline constexpr double STRIP_SPACING_MM = 2;
+inline constexpr double SHEET_CROSS_COLUMN_MM = 8;
+inline constexpr double SHEET_STRIP_INSET_MM = 0.5;  // keeps the first cut marks' ink inside the margin
 
 // Rolls: roll printers print almost to the edge, so the roll holds just the tape with its cut marks beside
-// it; the scale check (caption lines, then the bar along the feed) and the strip's caption come first on each
-// page.
+// it. A page begins with a head of at most ROLL_HEAD_MAX_MM: the page's line, the instructions (first page)
+// or a reminder of the checks, and the bar across the tape; the bar along the tape stands beside the strip,
+// or after it when the strip is shorter. The last page ends a little after what it holds.
 inline constexpr double ROLL_EDGE_MM = 3;  // at the page's top and bottom
-inline constexpr double ROLL_SIDE_MM = CUT_MARK_GAP_MM + CUT_MARK_LENGTH_MM + 1;  // beside the tape
-inline constexpr double ROLL_SCALE_FONT_MM = 2.5;
-inline constexpr double ROLL_SCALE_LINE_PITCH_MM = 3.5;
-inline constexpr double ROLL_SCALE_BAR_TOP_MM = 12;
-inline constexpr double ROLL_CAPTION_BASELINE_MM = ROLL_SCALE_BAR_TOP_MM + SCALE_BAR_MM + 5.5;
-inline constexpr double ROLL_HEAD_MM = ROLL_CAPTION_BASELINE_MM + 3.5;  // where the strip begins
+// Beside the tape on a roll, the bar along the tape next to its top edge, its end marks pointing outward, and
+// the cut marks beyond it, so that a short last strip's end cut passes the bar without touching it.
+inline constexpr double ROLL_BAR_OFFSET_MM = 0.625;
+inline constexpr double ROLL_CUT_MARK_GAP_MM = 1.25;
+inline constexpr double ROLL_CUT_MARK_LENGTH_MM = 2;
+inline constexpr double ROLL_SIDE_MM = 4;
+static_assert(ROLL_SIDE_MM > ROLL_CUT_MARK_GAP_MM + ROLL_CUT_MARK_LENGTH_MM + LINE_WIDTH_MM &&
+              ROLL_SIDE_MM > ROLL_BAR_OFFSET_MM + SCALE_END_MARK_MM);
+inline constexpr double ROLL_FONT_MM = 2.3;
+inline constexpr double ROLL_LINE_PITCH_MM = 3.2;
+inline constexpr double ROLL_TEXT_SIDE_MM = 2;  // head text from the roll's edges
+inline constexpr double ROLL_HEAD_MAX_MM = 30;
+inline constexpr double ROLL_BAR_CLEARANCE_MM = 2;  // between the bar along the tape and a cut line
 
-// Room past the frame's end on the last strip, for the label of a tick on the frame's right edge, which the
-// document shows beyond the frame (a label of up to 8 digits).
-inline constexpr double END_LABEL_ROOM_MM = 20;
-
-// What a roll must hold: the tape's height with its cut marks beside it; the head, one column with the thick
-// border and the room past the end, and the bottom edge. Whole millimetres for the messages.
+// What a roll must hold: the tape's height with its cut marks beside it; the head and the bar along the
+// tape beside the strip, and the bottom edge. Whole millimetres for the messages.
 inline constexpr double ROLL_MIN_WIDTH_MM = 55;
 inline constexpr double ROLL_MIN_LENGTH_MM = 166;
 static_assert(ROLL_MIN_WIDTH_MM >= TAPE_HEIGHT_MM + 2 * ROLL_SIDE_MM &&
               ROLL_MIN_WIDTH_MM - 1 < TAPE_HEIGHT_MM + 2 * ROLL_SIDE_MM);
 static_assert(ROLL_MIN_LENGTH_MM >=
-                  ROLL_HEAD_MM + BORDER_LEFT_MM + COLUMN_PITCH_MM + END_LABEL_ROOM_MM + ROLL_EDGE_MM &&
-              ROLL_MIN_LENGTH_MM - 1 <
-                  ROLL_HEAD_MM + BORDER_LEFT_MM + COLUMN_PITCH_MM + END_LABEL_ROOM_MM + ROLL_EDGE_MM);
+              ROLL_HEAD_MAX_MM + SCALE_BAR_MM + 2 * ROLL_BAR_CLEARANCE_MM + ROLL_EDGE_MM + COLUMN_PITCH_MM);
 
 // PDF viewers and printers refuse pages larger than 14400 points on a side.
 inline constexpr double MAX_PAGE_MM = 5080;

@@ -1,18 +1,25 @@
 // The print layout of a tape document: its columns, codes, ticks and labels at their true places in
-// millimetres, cut into strips that fit a paper and placed on pages. Strips hold whole columns and are cut in
-// the middle of the gap between two columns, at a multiple of 20 mm from the frame's inner left edge, so that
-// strips laid end to end continue the column pitch exactly. Every strip holds as many columns as the page
-// holds along the tape (beside the thick border on the first); the last holds the rest, and when that leaves
-// no room for the thin border and the labels the document runs past the frame's end, the last column becomes
-// a strip of its own. Sheets stack as many strips as their height holds, rolls one per page. Pages are
-// computed on demand, each in time independent of the tape's length, so that no tape ever needs all its pages
-// at once. Pure data: a PrintPlan is immutable and safe to share between threads.
+// millimetres, cut into strips that fit a paper and placed on pages, with every text the print adds. Every
+// strip, the first and the last included, is cut in the middle of a gap, at a multiple of 20 mm from the
+// frame's inner left edge, half a pitch beyond its outer columns' centres: strips laid end to end continue
+// the column pitch, across the print files of one request too, and a piece fits a tape cut in a gap. The
+// frame's left and right borders are not printed, since they would move a cut.
 //
-// Ticks and labels on cut lines: a tick mark stands right of its position, so a tick exactly on a cut line is
-// printed by the strip that begins there, and a tick on the tape's true end by the last strip. Every tick
-// mark is printed once. A label that crosses a cut line is printed in parts, each strip printing what lies on
-// its side of the line, so that the strips laid end to end show it whole at its place; a label reaching past
-// the tape's true end is printed beyond the frame as in the document, as far as the page allows.
+// Strips hold as many whole columns as the page holds along the tape, less one where a cut would divide a
+// tick's label; a document's last strip holds at least two columns when the document has two. Sheets stack
+// as many strips as their height holds, rolls one per page, the last roll page only as long as what it holds.
+// Pages are computed on demand, each in time independent of the tape's length, so that no tape ever needs all
+// its pages at once. Pure data: a PrintPlan is immutable and safe to share between threads.
+//
+// Ticks and labels: a tick mark stands right of its position, so a tick on a cut line is printed by the strip
+// that begins there; a tick on the document's end by the last strip, as a mark just inside the cut (unless a
+// following document of the request prints it). Every label stands whole on its tick's strip: at the
+// document's place, or, where that would cross the document's end, just left of its tick mark.
+//
+// Texts: each strip says what it is inside the tape (the tape, the stretch in the labels' metres, the strip's
+// number over the whole request); each page names the document and its number; the first page tells how to
+// print, check, cut and lay the strips. No text overlaps a cut mark, a code, the scale, a check or another
+// text.
 #pragma once
 
 #include <array>
@@ -37,6 +44,20 @@ struct Line {
   Point to;
 };
 
+// An upright rectangle on the page.
+struct Box {
+  double left = 0;
+  double top = 0;
+  double right = 0;
+  double bottom = 0;
+  [[nodiscard]] bool overlaps(const Box& other) const {
+    return left < other.right && other.left < right && top < other.bottom && other.top < bottom;
+  }
+  [[nodiscard]] bool inside(const Box& other) const {
+    return left >= other.left && right <= other.right && top >= other.top && bottom <= other.bottom;
+  }
+};
+
 enum class TextAlign { left, centre };
 
 struct TextLine {
@@ -44,36 +65,39 @@ struct TextLine {
   Point anchor;      // on the baseline: the text's start (left) or middle (centre)
   double font_mm = 0;
   TextAlign align = TextAlign::left;
+  Point direction{1, 0};  // of the baseline on the page; the glyphs' tops point a quarter turn before it
+  double width_mm = 0;    // the text's advance in the print font
+
+  // Where its ink can lie on the page.
+  [[nodiscard]] Box box() const;
 };
 
 struct TickPlacement {
   std::int64_t index = 0;  // the document's tick i
   double along_mm = 0;     // 50 i, from the frame's inner left edge
+  double mark_mm = 0;      // where the mark's left edge is drawn: along_mm, or just inside the document's end
   std::int64_t label = 0;  // the number the document writes beside it
 };
 
 struct LabelPlacement {
   std::int64_t tick = 0;
   std::string text;
-  double begin_mm = 0;  // along the tape, where the text begins and ends
+  double begin_mm = 0;  // along the tape, where the text is drawn
   double end_mm = 0;
-  bool whole = true;  // false: the strip shows only its part between clip_begin_mm and clip_end_mm
+  bool moved = false;  // drawn left of its tick, since the document's place would cross the document's end
 };
 
 struct Strip {
-  std::int64_t number = 0;        // k of "k/N", from 1, in tape order
+  std::int64_t number = 0;        // k of "k/N", from 1, over the whole request
   std::int64_t count = 0;         // N
   std::int64_t first_column = 0;  // the document's columns [first_column, end_column)
   std::int64_t end_column = 0;
-  bool tape_start = false;  // holds the tape's true start, with the frame's thick left border
-  bool tape_end = false;    // holds the tape's true end, with the frame's thin right border
-  // Along the tape from the frame's inner left edge: where the strip is cut (20 first_column and 20
-  // end_column, or the frame's outer edge at a true end), and what of the tape it prints (labels beyond the
-  // frame's end included).
+  bool document_start = false;  // the document's first strip
+  bool document_end = false;    // the document's last strip
+  // Along the tape from the frame's inner left edge, where the strip is cut: 20 first_column and
+  // 20 end_column.
   double begin_mm = 0;
   double end_mm = 0;
-  double clip_begin_mm = 0;
-  double clip_end_mm = 0;
   // The tape point `along` mm from the frame's inner left edge and `across` mm below its inner top edge lies
   // at origin + (along - 20 first_column) along_axis + across across_axis on the page. Sheets: the tape runs
   // to the right; rolls: down the page, turned a quarter clockwise (its top edge to the page's right).
@@ -81,12 +105,12 @@ struct Strip {
   Point along_axis;
   Point across_axis;
   std::vector<TickPlacement> ticks;    // the tick marks this strip prints, in order
-  std::vector<LabelPlacement> labels;  // every label any part of which this strip prints, in order
-  // The stretch the strip covers in the labels' centimetres: the label value at its two cut lines (at a true
-  // end, at the frame's inner edge).
+  std::vector<LabelPlacement> labels;  // the labels of those ticks
+  // The stretch the strip covers in the labels' centimetres: the label value at its two cut lines.
   std::int64_t from_cm = 0;
   std::int64_t to_cm = 0;
-  TextLine caption;               // "12.35 – 14.95 m   3/40", beside the strip outside the tape
+  // What the strip is, inside the tape: "旧码带 0–20 m  0.26–0.52 m  2/77", on one line or two.
+  std::vector<TextLine> text;
   std::array<Line, 4> cut_marks;  // two on each cut line, on either side of the tape: begin, begin, end, end
 
   [[nodiscard]] Point at(double along_mm, double across_mm) const;
@@ -95,23 +119,34 @@ struct Strip {
 };
 
 struct ScaleCheck {
-  Line bar;  // SCALE_BAR_MM long, along the direction the tape runs on the page
+  double length_mm = 0;  // SCALE_BAR_MM along the tape, CROSS_BAR_MM across it
+  Line bar;
   std::array<Line, 2> end_marks;
-  std::vector<TextLine> caption;  // asks to measure it and to print again at 100 % if it is not 100 mm
 };
 
 struct PrintPage {
   std::int64_t index = 0;  // from 0
   double width_mm = 0;
-  double height_mm = 0;
-  std::vector<Strip> strips;  // in tape order: top to bottom
-  ScaleCheck scale_check;
+  double height_mm = 0;                    // the paper's, but a roll's last page ends after what it holds
+  std::vector<Strip> strips;               // in tape order: top to bottom
+  std::array<ScaleCheck, 2> scale_checks;  // along the tape, then across it
+  std::vector<TextLine> texts;             // the page's line, instructions and the checks' captions
+};
+
+// What the print says of the document beyond its layout. The geometry does not depend on it.
+struct PrintTitle {
+  std::string tape;                    // "旧码带 0–20 m"
+  std::string document;                // the document's name: "0.0_800.0_part2"
+  std::int64_t strips_before = 0;      // strips of the request's documents before this one
+  std::int64_t strips_in_request = 0;  // all of them; 0 for this document's own
+  bool continued = false;              // a following document of the request prints the tick on their join
 };
 
 class PrintPlan {
  public:
-  // Throws GeneralFailure when the layout has no column. REQUIRES: check_paper accepts the paper.
-  PrintPlan(const DocumentLayout& layout, const Paper& paper);
+  // Throws GeneralFailure when the layout has no column, and as print_font_face when the print font is
+  // missing. REQUIRES: check_paper accepts the paper.
+  PrintPlan(const DocumentLayout& layout, const Paper& paper, PrintTitle title = {});
 
   [[nodiscard]] const DocumentLayout& layout() const { return layout_; }
   [[nodiscard]] const Paper& paper() const { return paper_; }
@@ -125,20 +160,32 @@ class PrintPlan {
   [[nodiscard]] Strip strip(std::int64_t index) const;
 
  private:
+  // Where strip `index` begins, for any index >= 0 as if the tape went on; the last boundary is moved by
+  // strip_first_column.
+  [[nodiscard]] std::int64_t periodic_start(std::int64_t index) const;
   [[nodiscard]] std::int64_t strip_first_column(std::int64_t index) const;
+  [[nodiscard]] bool divides_label(std::int64_t column) const;
+  [[nodiscard]] double head_mm(std::int64_t page) const;
+  [[nodiscard]] double page_height(std::int64_t page) const;
 
   DocumentLayout layout_;
   Paper paper_;
+  PrintTitle title_;
   std::int64_t ticks_ = 0;
   std::int64_t label_origin_cm_ = 0;  // the label at the frame's inner left edge
-  double label_reach_mm_ = 0;         // from a tick to the end of the widest label
-  double end_reach_mm_ = 0;           // printed beyond the frame's inner right edge on the last strip
-  double room_mm_ = 0;                // along the page for one strip
-  std::int64_t first_columns_ = 0;    // columns of the first strip, unless it is also the last
-  std::int64_t columns_ = 0;          // columns of a strip neither first nor last
+  double widest_label_mm_ = 0;
+  std::int64_t first_columns_ = 0;  // columns the first page's strip may hold
+  std::int64_t columns_ = 0;        // columns a later strip may hold
+  // periodic_start: the first few starts, then a cycle of `cycle_` strips advancing `cycle_columns_`.
+  std::vector<std::int64_t> starts_;
+  std::int64_t cycle_from_ = 0;
+  std::int64_t cycle_ = 1;
+  std::int64_t cycle_columns_ = 0;
   std::int64_t strip_count_ = 0;
-  bool split_last_ = false;  // the last column is a strip of its own
+  std::int64_t moved_boundary_ = -1;  // the last strip's first column when moved to give it two columns
   std::int64_t strips_per_page_ = 1;
+  std::vector<std::string> instructions_;  // lines, as the paper's width wraps them
+  std::vector<std::string> reminder_;      // the checks' lines on later roll pages
 };
 
 // The width of a tick label's text in the print font, in mm.
@@ -146,5 +193,9 @@ class PrintPlan {
 
 // "12.35": centimetres as metres with two decimals.
 [[nodiscard]] std::string metres_text(std::int64_t centimetres);
+
+// What the first page says, in order: print at actual size, measure both bars, cut through both marks, lay
+// the strips in order butt-joined.
+[[nodiscard]] const std::vector<std::string>& instruction_phrases();
 
 }  // namespace tape::print

@@ -3,6 +3,8 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 
+#include <cmath>
+#include <cstdio>
 #include <exception>
 #include <unordered_map>
 
@@ -30,13 +32,18 @@ struct PdfStream {
   AtomicFile& file;
   std::exception_ptr failure;
   bool abandoned = false;
+  std::int64_t written = 0;
+  std::string* tail = nullptr;  // when set, keeps a copy of what is written
 };
 
 cairo_status_t write_to_stream(void* closure, const unsigned char* data, unsigned int length) {
   auto& stream = *static_cast<PdfStream*>(closure);
   if (stream.abandoned || stream.failure) return CAIRO_STATUS_WRITE_ERROR;
   try {
-    stream.file.write(std::string_view(reinterpret_cast<const char*>(data), length));
+    const std::string_view bytes(reinterpret_cast<const char*>(data), length);
+    stream.file.write(bytes);
+    stream.written += length;
+    if (stream.tail) stream.tail->append(bytes);
   } catch (...) {
     stream.failure = std::current_exception();
     return CAIRO_STATUS_WRITE_ERROR;
@@ -64,13 +71,22 @@ class PdfSurface {
   [[nodiscard]] cairo_surface_t* surface() const { return surface_; }
   [[nodiscard]] cairo_t* cr() const { return cr_; }
 
-  // Writes the rest of the file (fonts, cross references); throws as check does.
+  // Writes the rest of the file (fonts, catalog, cross references), then an update that asks viewers to
+  // print at actual size; throws as check does.
   void finish(const std::filesystem::path& out) {
     cairo_destroy(cr_);
     cr_ = nullptr;
+    std::string tail;
+    stream_.tail = &tail;
     cairo_surface_finish(surface_);
+    stream_.tail = nullptr;
     finished_ = true;
     check(out);
+    const std::string update = print_at_actual_size(tail, stream_.written);
+    if (update.empty()) {
+      throw GeneralFailure("无法写入 PDF 文件 " + path_text(out) + ": 找不到 PDF 的目录对象");
+    }
+    stream_.file.write(update);
   }
 
   void check(const std::filesystem::path& out) const {
@@ -89,16 +105,66 @@ class PdfSurface {
   bool finished_ = false;
 };
 
+// The number after `key` in `text` from `from` on, or -1.
+std::int64_t number_after(std::string_view text, std::string_view key, std::size_t from = 0) {
+  const std::size_t at = text.find(key, from);
+  if (at == std::string_view::npos) return -1;
+  std::size_t i = at + key.size();
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\n' || text[i] == '\r')) ++i;
+  std::int64_t value = -1;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+    value = (value < 0 ? 0 : value * 10) + (text[i] - '0');
+  return value;
+}
+
+}  // namespace
+
+std::string print_at_actual_size(std::string_view tail, std::int64_t file_size) {
+  // cairo writes the catalog, the cross-reference table and the trailer last: the update rewrites the
+  // catalog with the viewer preference and points to the table before it.
+  const std::size_t trailer = tail.rfind("trailer");
+  const std::size_t startxref = tail.rfind("startxref");
+  if (trailer == std::string_view::npos || startxref == std::string_view::npos || startxref < trailer)
+    return {};
+  const std::int64_t root = number_after(tail, "/Root", trailer);
+  const std::int64_t size = number_after(tail, "/Size", trailer);
+  const std::int64_t previous = number_after(tail, "startxref", startxref);
+  const std::int64_t info = number_after(tail, "/Info", trailer);
+  if (root < 0 || size <= root || previous < 0) return {};
+  const std::string header = std::to_string(root) + " 0 obj";
+  std::size_t object = tail.rfind("\n" + header);
+  if (object == std::string_view::npos) return {};
+  object += 1;
+  const std::size_t open = tail.find("<<", object);
+  const std::size_t close = tail.rfind(">>", tail.find("endobj", object));
+  if (open == std::string_view::npos || close == std::string_view::npos || close < open) return {};
+  const std::string_view entries = tail.substr(open + 2, close - open - 2);
+  if (entries.find("/ViewerPreferences") != std::string_view::npos) return {};
+
+  std::string update = "\n";
+  const std::int64_t offset = file_size + 1;
+  update += header + "\n<<" + std::string(entries) +
+            "   /ViewerPreferences << /PrintScaling /None >>\n>>\nendobj\n";
+  const std::int64_t table = file_size + static_cast<std::int64_t>(update.size());
+  char entry[32];
+  std::snprintf(entry, sizeof entry, "%010lld 00000 n \n", static_cast<long long>(offset));
+  update += "xref\n" + std::to_string(root) + " 1\n" + entry;
+  update += "trailer\n<< /Size " + std::to_string(size) + " /Root " + std::to_string(root) + " 0 R";
+  if (info >= 0) update += " /Info " + std::to_string(info) + " 0 R";
+  update += " /Prev " + std::to_string(previous) + " >>\nstartxref\n" + std::to_string(table) + "\n%%EOF\n";
+  return update;
+}
+
+namespace {
+
 void show_text(cairo_t* cr, const TextLine& line) {
+  cairo_save(cr);
   cairo_set_font_size(cr, line.font_mm);
-  double x = line.anchor.x;
-  if (line.align == TextAlign::centre) {
-    cairo_text_extents_t extents;
-    cairo_text_extents(cr, line.text.c_str(), &extents);
-    x -= extents.x_advance / 2;
-  }
-  cairo_move_to(cr, x, line.anchor.y);
+  cairo_translate(cr, line.anchor.x, line.anchor.y);
+  cairo_rotate(cr, std::atan2(line.direction.y, line.direction.x));
+  cairo_move_to(cr, line.align == TextAlign::centre ? -line.width_mm / 2 : 0, 0);
   cairo_show_text(cr, line.text.c_str());
+  cairo_restore(cr);
 }
 
 void stroke_lines(cairo_t* cr, const Line* lines, std::size_t count) {
@@ -113,9 +179,8 @@ void stroke_lines(cairo_t* cr, const Line* lines, std::size_t count) {
 
 class PageDrawer {
  public:
-  PageDrawer(const PrintPlan& plan, const CodeRows& columns, const DrawingSource& drawing_of,
-             DrawingRecordings& recordings)
-      : plan_(plan), columns_(columns), drawing_of_(drawing_of), recordings_(recordings) {}
+  PageDrawer(const CodeRows& columns, const DrawingSource& drawing_of, DrawingRecordings& recordings)
+      : columns_(columns), drawing_of_(drawing_of), recordings_(recordings) {}
   ~PageDrawer() {
     for (auto& [code, surface] : by_code_) cairo_surface_destroy(surface);
   }
@@ -129,17 +194,18 @@ class PageDrawer {
     cairo_set_font_face(cr, print_font_face());
     cairo_set_source_rgb(cr, 0, 0, 0);
     for (const Strip& strip : page.strips) draw_strip(cr, strip);
-    const ScaleCheck& check = page.scale_check;
-    stroke_lines(cr, &check.bar, 1);
-    stroke_lines(cr, check.end_marks.data(), check.end_marks.size());
-    for (const TextLine& line : check.caption) show_text(cr, line);
+    for (const ScaleCheck& check : page.scale_checks) {
+      stroke_lines(cr, &check.bar, 1);
+      stroke_lines(cr, check.end_marks.data(), check.end_marks.size());
+    }
+    for (const TextLine& line : page.texts) show_text(cr, line);
     cairo_restore(cr);
   }
 
  private:
   void draw_strip(cairo_t* cr, const Strip& strip) {
     stroke_lines(cr, strip.cut_marks.data(), strip.cut_marks.size());
-    show_text(cr, strip.caption);
+    for (const TextLine& line : strip.text) show_text(cr, line);
 
     // The tape in its own coordinates, along from the strip's begin cut and across from the inner top edge,
     // so that positions stay small however far along the tape the strip lies.
@@ -150,36 +216,21 @@ class PageDrawer {
                       strip.origin.x, strip.origin.y);
     cairo_transform(cr, &tape);
 
-    // Frame and tick marks, as one filled path.
-    const double width = static_cast<double>(plan_.layout().length) * COLUMN_PITCH_MM;
+    // The frame's top and bottom edges from cut to cut, and the tick marks, as one filled path.
     const double begin = strip.begin_mm - base;
     const double end = strip.end_mm - base;
-    const double bottom = INNER_HEIGHT_MM + BORDER_BOTTOM_MM;
     cairo_rectangle(cr, begin, -BORDER_TOP_MM, end - begin, BORDER_TOP_MM);
     cairo_rectangle(cr, begin, INNER_HEIGHT_MM, end - begin, BORDER_BOTTOM_MM);
-    if (strip.tape_start) {
-      cairo_rectangle(cr, -BORDER_LEFT_MM - base, -BORDER_TOP_MM, BORDER_LEFT_MM, bottom + BORDER_TOP_MM);
-    }
-    if (strip.tape_end) {
-      cairo_rectangle(cr, width - base, -BORDER_TOP_MM, BORDER_RIGHT_MM, bottom + BORDER_TOP_MM);
-    }
     for (const TickPlacement& tick : strip.ticks) {
-      cairo_rectangle(cr, tick.along_mm - base, INNER_HEIGHT_MM - TICK_HEIGHT_MM, TICK_WIDTH_MM,
+      cairo_rectangle(cr, tick.mark_mm - base, INNER_HEIGHT_MM - TICK_HEIGHT_MM, TICK_WIDTH_MM,
                       TICK_HEIGHT_MM);
     }
     cairo_fill(cr);
 
     cairo_set_font_size(cr, LABEL_FONT_MM);
     for (const LabelPlacement& label : strip.labels) {
-      if (!label.whole) {
-        cairo_save(cr);
-        cairo_rectangle(cr, strip.clip_begin_mm - base, -BORDER_TOP_MM - LABEL_FONT_MM,
-                        strip.clip_end_mm - strip.clip_begin_mm, bottom + BORDER_TOP_MM + 2 * LABEL_FONT_MM);
-        cairo_clip(cr);
-      }
       cairo_move_to(cr, label.begin_mm - base, LABEL_BASELINE_MM);
       cairo_show_text(cr, label.text.c_str());
-      if (!label.whole) cairo_restore(cr);
     }
 
     for (std::int64_t column = strip.first_column; column < strip.end_column; ++column) {
@@ -204,7 +255,6 @@ class PageDrawer {
     return surface;
   }
 
-  const PrintPlan& plan_;
   const CodeRows& columns_;
   const DrawingSource& drawing_of_;
   DrawingRecordings& recordings_;
@@ -221,7 +271,7 @@ void write_tape_pdf(const PdfJob& job) {
   const CodeRows& columns = job.columns;
   const Paper& paper = job.paper;
   const std::stop_token& stop = job.stop;
-  const PrintPlan plan(layout, paper);
+  const PrintPlan plan(layout, paper, job.title);
   const auto length = static_cast<std::size_t>(layout.length);
   if (columns.row1.size() != length || columns.row2.size() != length) {
     throw GeneralFailure("码带的列数与码行不符: " + std::to_string(layout.length) + " 列，码行有 " +
@@ -235,7 +285,7 @@ void write_tape_pdf(const PdfJob& job) {
   PdfStream stream{file, nullptr, false};
   DrawingRecordings& recordings = thread_recordings();
   recordings.trim(KEPT_RECORDINGS);
-  PageDrawer drawer(plan, columns, job.drawing_of, recordings);
+  PageDrawer drawer(columns, job.drawing_of, recordings);
   {
     PdfSurface pdf(stream, paper);
     const std::string title = path_text(out.stem());
@@ -243,7 +293,10 @@ void write_tape_pdf(const PdfJob& job) {
     const std::int64_t pages = plan.page_count();
     for (std::int64_t index = 0; index < pages; ++index) {
       if (stop.stop_requested()) throw GenerationStopped();
-      drawer.draw(pdf.cr(), plan.page(index));
+      const PrintPage page = plan.page(index);
+      cairo_pdf_surface_set_size(pdf.surface(), page.width_mm * POINTS_PER_MM,
+                                 page.height_mm * POINTS_PER_MM);
+      drawer.draw(pdf.cr(), page);
       cairo_show_page(pdf.cr());
       pdf.check(out);
       if (job.progress) job.progress(index + 1, pages);

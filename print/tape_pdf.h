@@ -11,9 +11,11 @@
 #include <memory>
 #include <stop_token>
 #include <string>
+#include <string_view>
 
 #include "generation.h"
 #include "paper.h"
+#include "print_layout.h"
 #include "tape_arithmetic.h"
 #include "tape_document.h"
 
@@ -35,6 +37,7 @@ struct PdfJob {
   const Paper& paper;
   PrintProgress progress = {};
   std::stop_token stop = {};
+  PrintTitle title = {};  // what the strips and pages say the document is
 };
 
 // Writes the PDF of `job`. The file appears at job.out only once it is complete; an earlier file there stays
@@ -43,5 +46,10 @@ struct PdfJob {
 // written (naming the path); GenerationStopped when a stop is requested; and whatever drawing_of or progress
 // throws.
 void write_tape_pdf(const PdfJob& job);
+
+// The incremental update that asks viewers to print a PDF at actual size (the catalog's viewer preference
+// /PrintScaling /None), to be appended to a file of `file_size` bytes that ends with `tail`, which holds its
+// catalog, cross-reference table and trailer as cairo writes them. Empty when `tail` holds none of them.
+[[nodiscard]] std::string print_at_actual_size(std::string_view tail, std::int64_t file_size);
 
 }  // namespace tape::print

@@ -99,6 +99,20 @@ TEST(FileNames, WriteEveryEntryDistinctly) {
   EXPECT_EQ(parent_info_text(1.25, 12.34), "母码带: 1.25 ~ 12.34 m");
 }
 
+// What print files call a tape: the metres as typed, without the zeros that end them.
+TEST(PrintTitles, NameTheKindAndTheStretch) {
+  EXPECT_EQ(old_tape_title(0, 20), "旧码带 0–20 m");
+  EXPECT_EQ(old_tape_title(0.07, 1.13), "旧码带 0.07–1.13 m");
+  EXPECT_EQ(old_tape_title(12.5, 12.6), "旧码带 12.5–12.6 m");
+  EXPECT_EQ(sub_tape_title(5, 10, 0, 20), "子码带 5–10 m（母码带 0–20 m）");
+  EXPECT_EQ(sub_tape_title(5, 10, 0, 300), "子码带 5–10 m（母码带 0–300 m）");
+  // A piece's edges as the arithmetic needs them: 0.58 m is just above 0.58.
+  EXPECT_EQ(sub_tape_title(0.5800000000000001, 0.64, 0, 20), "子码带 0.58–0.64 m（母码带 0–20 m）");
+  EXPECT_EQ(new_tape_title(0, 800), "新码带 0–800 m");
+  EXPECT_EQ(new_tape_title(4700.08, 4700.3), "新码带 4700.08–4700.3 m");
+  EXPECT_EQ(new_tape_title(-0.0, 5), "新码带 0–5 m");
+}
+
 // Both kinds plan from the typed texts; the sub-tape carries its parent's end as the code-book end.
 TEST(OldTapeKinds, PlanJobsFromTheEntries) {
   testing_support::TempFolder app("old_tape_kinds");

@@ -96,9 +96,14 @@ std::vector<FontRow> fonts(const fs::path& pdf) {
   return result;
 }
 
-std::vector<fs::path> rasterise(const fs::path& pdf, int dpi, const fs::path& folder) {
+std::vector<fs::path> rasterise(const fs::path& pdf, int dpi, const fs::path& folder, int first_page,
+                                int last_page) {
   const fs::path prefix = folder / pdf.stem();
-  (void)run_tool("pdftoppm", {"-r", std::to_string(dpi), "-gray", pdf.string(), prefix.string()});
+  std::vector<std::string> args = {"-r", std::to_string(dpi), "-gray"};
+  if (first_page > 0) args.insert(args.end(), {"-f", std::to_string(first_page)});
+  if (last_page > 0) args.insert(args.end(), {"-l", std::to_string(last_page)});
+  args.insert(args.end(), {pdf.string(), prefix.string()});
+  (void)run_tool("pdftoppm", args);
   std::vector<fs::path> pages;
   const std::string stem = pdf.stem().string() + "-";
   for (const auto& entry : fs::directory_iterator(folder)) {

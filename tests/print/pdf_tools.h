@@ -31,10 +31,11 @@ struct FontRow {
 };
 [[nodiscard]] std::vector<FontRow> fonts(const std::filesystem::path& pdf);
 
-// Each page rendered by pdftoppm as an 8-bit grey image at `dpi`, written into `folder`; the files in page
-// order.
+// Each page (from first_page to last_page, counted from 1, when given) rendered by pdftoppm as an 8-bit grey
+// image at `dpi`, written into `folder`; the files in page order.
 [[nodiscard]] std::vector<std::filesystem::path> rasterise(const std::filesystem::path& pdf, int dpi,
-                                                           const std::filesystem::path& folder);
+                                                           const std::filesystem::path& folder,
+                                                           int first_page = 0, int last_page = 0);
 
 // An 8-bit grey image read from a binary PGM file: row by row, 0 black.
 struct GreyImage {

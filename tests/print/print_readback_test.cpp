@@ -1,8 +1,9 @@
 // Read-back of printed tapes: PDFs of real code pages, rasterised by poppler as a printer would print them,
 // read by the ArUco detector. Every column's two codes must appear once, in tape order across strips and
-// pages; within a strip the columns 20 mm apart and the markers 15 mm; the first and last column 10 mm from
-// the strip's cut marks, so that strips laid end to end keep the pitch; the scale check 100 mm; the pages of
-// the paper's size.
+// pages; within a strip the columns 20 mm apart and the markers 15 mm; the first and last column of every
+// strip 10 mm from its cut marks, so that strips laid end to end keep the pitch, across the print files of
+// one request and where a piece is laid into a tape cut in a gap; the scale checks 100 mm and 40 mm; the
+// pages of the planned size.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,12 +21,16 @@
 #include "code_folder.h"
 #include "code_pipeline.h"
 #include "marker_detection.h"
+#include "new_tape_entry.h"
 #include "new_tape_generation.h"
 #include "pdf_tools.h"
+#include "piece.h"
+#include "print_file.h"
 #include "print_geometry.h"
 #include "tape_arithmetic.h"
 #include "tape_layouts.h"
 #include "tape_pdf.h"
+#include "tape_range.h"
 
 namespace tape::print {
 namespace {
@@ -44,6 +49,8 @@ constexpr double MM_PER_PX = 25.4 / DPI;
 constexpr double STEP_TOLERANCE_MM = 0.1;    // one column to the next, a marker's side, a cut mark's distance
 constexpr double PITCH_TOLERANCE_MM = 0.02;  // the pitch fitted over a strip
 constexpr double SCALE_TOLERANCE_MM = 0.1;
+// Half a pitch each side of a join, read at 1200 dpi.
+constexpr double JOIN_TOLERANCE_MM = 0.02;
 
 struct ReadbackCase {
   std::string name;
@@ -101,7 +108,8 @@ struct StripSeen {
   std::vector<double> cut_marks;  // u of the cut marks found below the tape
 };
 
-// Dark runs along a line of pixels: their middles, in pixels from the line's start.
+// Dark runs along a line of pixels: their centres of darkness, in pixels from the line's start, the grey
+// pixels at their edges weighed by how dark they are.
 std::vector<double> dark_runs(const std::vector<std::uint8_t>& line) {
   std::vector<double> middles;
   for (std::size_t i = 0; i < line.size();) {
@@ -109,9 +117,19 @@ std::vector<double> dark_runs(const std::vector<std::uint8_t>& line) {
       ++i;
       continue;
     }
-    const std::size_t begin = i;
+    std::size_t begin = i;
     while (i < line.size() && line[i] < 128) ++i;
-    middles.push_back((static_cast<double>(begin) + static_cast<double>(i) - 1) / 2);
+    std::size_t end = i;
+    if (begin > 0) --begin;
+    if (end < line.size()) ++end;
+    double weight = 0;
+    double sum = 0;
+    for (std::size_t k = begin; k < end; ++k) {
+      const double dark = 255.0 - line[k];
+      weight += dark;
+      sum += dark * static_cast<double>(k);
+    }
+    middles.push_back(sum / weight);
   }
   return middles;
 }
@@ -220,7 +238,9 @@ class PageReader {
     // The cut marks below the tape: from the bottom row's centre, half a cell and the rest of the inner
     // height, the bottom border, and halfway along the marks.
     const double marks_v = bottom_v - CELL_MM / 2 + (INNER_HEIGHT_MM - GRID_TOP_MM - CELL_MM - GAP_MM) +
-                           BORDER_BOTTOM_MM + CUT_MARK_GAP_MM + CUT_MARK_LENGTH_MM / 2;
+                           BORDER_BOTTOM_MM +
+                           (roll_ ? ROLL_CUT_MARK_GAP_MM + ROLL_CUT_MARK_LENGTH_MM / 2
+                                  : CUT_MARK_GAP_MM + CUT_MARK_LENGTH_MM / 2);
     for (const double middle : dark_runs(along_line(marks_v))) strip.cut_marks.push_back(middle * MM_PER_PX);
     return strip;
   }
@@ -229,23 +249,66 @@ class PageReader {
   bool roll_;
 };
 
-// The distance between the scale check's end marks, read across them 1 mm beside the bar.
-double scale_bar_length(const cv::Mat& image, bool roll, double page_width_mm) {
+// The distance between a scale check's end marks, read along a line just beside its bar, on the side its end
+// marks reach (close, to pass no cut mark), from just before its start to just after its end.
+double bar_length(const cv::Mat& image, const ScaleCheck& check) {
+  const Point along{(check.bar.to.x - check.bar.from.x) / check.length_mm,
+                    (check.bar.to.y - check.bar.from.y) / check.length_mm};
+  const Point reach{check.end_marks[0].to.x - check.bar.from.x, check.end_marks[0].to.y - check.bar.from.y};
+  const double reach_length = std::hypot(reach.x, reach.y);
+  const Point side{0.45 * reach.x / reach_length, 0.45 * reach.y / reach_length};
   std::vector<std::uint8_t> line;
-  double skip_mm = 0;
-  if (roll) {
-    const int x = static_cast<int>(std::lround((page_width_mm / 2 + 1) / MM_PER_PX));
-    for (int y = 0; y < image.rows; ++y) line.push_back(image.at<std::uint8_t>(y, x));
-    skip_mm = ROLL_SCALE_BAR_TOP_MM - SCALE_END_MARK_MM / 2 - 0.5;  // past the caption lines above the bar
-  } else {
-    const int y = static_cast<int>(std::lround((SHEET_MARGIN_MM + 3 + 1) / MM_PER_PX));
-    for (int x = 0; x < image.cols; ++x) line.push_back(image.at<std::uint8_t>(y, x));
+  for (double u = -1; u <= check.length_mm + 1; u += MM_PER_PX) {
+    const double x = check.bar.from.x + along.x * u + side.x;
+    const double y = check.bar.from.y + along.y * u + side.y;
+    line.push_back(image.at<std::uint8_t>(static_cast<int>(std::lround(y / MM_PER_PX)),
+                                          static_cast<int>(std::lround(x / MM_PER_PX))));
   }
-  std::vector<double> marks;
-  for (const double middle : dark_runs(line)) {
-    if (middle * MM_PER_PX > skip_mm) marks.push_back(middle * MM_PER_PX);
+  const std::vector<double> marks = dark_runs(line);
+  return marks.size() == 2 ? (marks[1] - marks[0]) * MM_PER_PX : 0;
+}
+
+// What a strip shows at its two ends: its first and last columns' codes and how far their centres lie from
+// its cut marks.
+struct StripEnds {
+  std::pair<int, int> first_codes;
+  std::pair<int, int> last_codes;
+  double before = 0;  // mm from the begin cut mark to the first column's centre
+  double after = 0;   // mm from the last column's centre to the end cut mark
+};
+
+// Reads the strips of `pages` (of `pdf`, counted from 1) and the checks of each page; faults go to `faults`.
+std::vector<StripEnds> read_strip_ends(const fs::path& pdf, const PrintPlan& plan, int first_page,
+                                       int last_page, const fs::path& folder,
+                                       std::vector<std::string>& faults) {
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const std::vector<fs::path> pages = rasterise(pdf, DPI, folder, first_page, last_page);
+  std::vector<StripEnds> ends;
+  const bool roll = plan.paper().kind == PaperKind::roll;
+  for (std::size_t p = 0; p < pages.size(); ++p) {
+    const cv::Mat image = cv::imread(pages[p].string(), cv::IMREAD_GRAYSCALE);
+    const PrintPage planned = plan.page(first_page - 1 + static_cast<std::int64_t>(p));
+    for (const ScaleCheck& check : planned.scale_checks) {
+      const double length = bar_length(image, check);
+      if (std::abs(length - check.length_mm) > SCALE_TOLERANCE_MM) {
+        faults.push_back("the " + mm(check.length_mm) + " mm check measures " + mm(length) + " mm");
+      }
+    }
+    for (const StripSeen& strip : PageReader(image, roll).read(faults)) {
+      if (strip.columns.empty() || strip.cut_marks.size() != 2) {
+        faults.push_back("a strip without columns or two cut marks");
+        continue;
+      }
+      const ColumnSeen& first = strip.columns.front();
+      const ColumnSeen& last = strip.columns.back();
+      ends.push_back({{first.top, first.bottom},
+                      {last.top, last.bottom},
+                      (first.u_top + first.u_bottom) / 2 - strip.cut_marks[0],
+                      strip.cut_marks[1] - (last.u_top + last.u_bottom) / 2});
+    }
   }
-  return marks.size() >= 2 ? marks[1] - marks[0] : 0;
+  return ends;
 }
 
 TEST(PrintReadback, EveryColumnOnceInTapeOrderAtTheTapesScaleOnPagesOfThePapersSize) {
@@ -260,9 +323,12 @@ TEST(PrintReadback, EveryColumnOnceInTapeOrderAtTheTapesScaleOnPagesOfThePapersS
     const fs::path pdf = folder.path() / "tape.pdf";
     write_tape_pdf({pdf, c.layout, columns, drawings, paper});
 
-    for (const PageSize& size : page_sizes(pdf)) {
-      EXPECT_NEAR(size.width_mm, paper.width_mm, 0.005);
-      EXPECT_NEAR(size.height_mm, paper.height_mm, 0.005);
+    const PrintPlan plan(c.layout, paper);
+    const std::vector<PageSize> sizes = page_sizes(pdf);
+    ASSERT_EQ(static_cast<std::int64_t>(sizes.size()), plan.page_count());
+    for (std::size_t p = 0; p < sizes.size(); ++p) {
+      EXPECT_NEAR(sizes[p].width_mm, paper.width_mm, 0.005);
+      EXPECT_NEAR(sizes[p].height_mm, plan.page(static_cast<std::int64_t>(p)).height_mm, 0.005);
     }
     const fs::path pages_folder = folder.path() / "pages";
     fs::remove_all(pages_folder);
@@ -279,15 +345,18 @@ TEST(PrintReadback, EveryColumnOnceInTapeOrderAtTheTapesScaleOnPagesOfThePapersS
     for (std::size_t p = 0; p < pages.size(); ++p) {
       const cv::Mat image = cv::imread(pages[p].string(), cv::IMREAD_GRAYSCALE);
       ASSERT_FALSE(image.empty()) << pages[p];
+      const PrintPage planned = plan.page(static_cast<std::int64_t>(p));
       EXPECT_NEAR(image.cols * MM_PER_PX, paper.width_mm, MM_PER_PX);
-      EXPECT_NEAR(image.rows * MM_PER_PX, paper.height_mm, MM_PER_PX);
-      const double bar = scale_bar_length(image, roll, paper.width_mm);
-      if (std::abs(bar - SCALE_BAR_MM) > SCALE_TOLERANCE_MM) {
-        faults.push_back("page " + std::to_string(p + 1) + ": the scale check measures " + mm(bar) + " mm");
+      EXPECT_NEAR(image.rows * MM_PER_PX, planned.height_mm, MM_PER_PX);
+      for (const ScaleCheck& check : planned.scale_checks) {
+        const double bar = bar_length(image, check);
+        if (std::abs(bar - check.length_mm) > SCALE_TOLERANCE_MM) {
+          faults.push_back("page " + std::to_string(p + 1) + ": the " + mm(check.length_mm) +
+                           " mm check measures " + mm(bar) + " mm");
+        }
       }
       const PageReader reader(image, roll);
       for (const StripSeen& strip : reader.read(faults)) {
-        const bool tape_start = strips_read == 0;
         ++strips_read;
         const std::string where = "page " + std::to_string(p + 1) + " strip " + std::to_string(strips_read);
         const std::vector<ColumnSeen>& cols = strip.columns;
@@ -323,18 +392,17 @@ TEST(PrintReadback, EveryColumnOnceInTapeOrderAtTheTapesScaleOnPagesOfThePapersS
                              std::to_string(cols.size()) + " columns");
           }
         }
-        // The cut marks: 10 mm (half a pitch) before the first column's centre and after the last one's, and
-        // the frame's border besides at the tape's true ends.
+        // The cut marks: 10 mm (half a pitch) before the first column's centre and after the last one's, the
+        // document's first and last strips included.
         if (strip.cut_marks.size() != 2) {
           faults.push_back(where + ": " + std::to_string(strip.cut_marks.size()) +
                            " cut marks below the tape");
           continue;
         }
-        const bool tape_end = codes_read.size() == static_cast<std::size_t>(c.layout.length);
         const double before = cols.front().u_top - strip.cut_marks[0];
         const double after = strip.cut_marks[1] - cols.back().u_top;
-        const double expected_before = COLUMN_PITCH_MM / 2 + (tape_start ? BORDER_LEFT_MM : 0);
-        const double expected_after = COLUMN_PITCH_MM / 2 + (tape_end ? BORDER_RIGHT_MM : 0);
+        const double expected_before = COLUMN_PITCH_MM / 2;
+        const double expected_after = COLUMN_PITCH_MM / 2;
         worst_cut =
             std::max({worst_cut, std::abs(before - expected_before), std::abs(after - expected_after)});
         if (std::abs(before - expected_before) > STEP_TOLERANCE_MM ||
@@ -363,6 +431,204 @@ TEST(PrintReadback, EveryColumnOnceInTapeOrderAtTheTapesScaleOnPagesOfThePapersS
               << " strips on " << pages.size() << " pages; steps off by at most " << mm(worst_step)
               << " mm, fitted pitch by at most " << mm(worst_pitch) << " mm, cut marks by at most "
               << mm(worst_cut) << " mm\n";
+  }
+}
+
+// How far a column's centre lies from a cut line along the tape, read finely: the page's region around the
+// column and the cut mark below the tape rendered at 1200 dpi, where poppler's snapping of edges to whole
+// pixels costs at most 0.011 mm, the column's centre the middle of its two markers.
+double centre_to_cut(const fs::path& pdf, std::int64_t page, const Strip& strip, std::int64_t column,
+                     double cut_mm, const fs::path& folder) {
+  constexpr int FINE_DPI = 1200;
+  constexpr double FINE_MM_PER_PX = 25.4 / FINE_DPI;
+  const double cut_across = INNER_HEIGHT_MM + BORDER_BOTTOM_MM +
+                            (strip.along_axis.y != 0 ? ROLL_CUT_MARK_GAP_MM + ROLL_CUT_MARK_LENGTH_MM / 2
+                                                     : CUT_MARK_GAP_MM + CUT_MARK_LENGTH_MM / 2);
+  const double from = std::min(20.0 * static_cast<double>(column), cut_mm) - 2;
+  const double to = std::max(20.0 * static_cast<double>(column + 1), cut_mm) + 2;
+  const Point a = strip.at(from, -2);
+  const Point b = strip.at(to, cut_across + 2);
+  const auto px = [](double mm) { return static_cast<int>(std::floor(mm / FINE_MM_PER_PX)); };
+  const int x = px(std::min(a.x, b.x));
+  const int y = px(std::min(a.y, b.y));
+  const int w = px(std::max(a.x, b.x)) - x;
+  const int h = px(std::max(a.y, b.y)) - y;
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const fs::path prefix = folder / "fine";
+  (void)run_tool("pdftoppm",
+                 {"-r", std::to_string(FINE_DPI), "-gray", "-f", std::to_string(page + 1), "-l",
+                  std::to_string(page + 1), "-x", std::to_string(x), "-y", std::to_string(y), "-W",
+                  std::to_string(w), "-H", std::to_string(h), "-singlefile", pdf.string(), prefix.string()});
+  const cv::Mat image = cv::imread(prefix.string() + ".pgm", cv::IMREAD_GRAYSCALE);
+  if (image.empty()) return -1;
+  const double cell_px = CELL_MM / FINE_MM_PER_PX;
+  const std::vector<reading::Marker> markers = reading::detect_markers(image, 0.8 * cell_px, 1.25 * cell_px);
+  // Page millimetres of a pixel position in the crop, and the along-tape coordinate of a page point.
+  const auto page_mm = [&](cv::Point2d p) {
+    return Point{(p.x + x + 0.5) * FINE_MM_PER_PX, (p.y + y + 0.5) * FINE_MM_PER_PX};
+  };
+  const Point origin = strip.at(strip.begin_mm, 0);
+  const auto along = [&](Point p) {
+    return (p.x - origin.x) * strip.along_axis.x + (p.y - origin.y) * strip.along_axis.y + strip.begin_mm;
+  };
+  const double column_centre = 20.0 * static_cast<double>(column) + 10;
+  double sum = 0;
+  int found = 0;
+  for (const reading::Marker& marker : markers) {
+    const double u = along(page_mm(marker.centre));
+    if (std::abs(u - column_centre) < 5) {
+      sum += u;
+      ++found;
+    }
+  }
+  if (found != 2) return -1;
+  // The cut mark: dark pixels on the line through its middle, along the tape, weighed by their darkness.
+  std::vector<std::uint8_t> line;
+  std::vector<double> line_along;
+  for (double u = cut_mm - 1.5; u <= cut_mm + 1.5; u += FINE_MM_PER_PX / 2) {
+    const Point p = strip.at(u, cut_across);
+    const int col = static_cast<int>(std::floor(p.x / FINE_MM_PER_PX)) - x;
+    const int row = static_cast<int>(std::floor(p.y / FINE_MM_PER_PX)) - y;
+    if (col < 0 || row < 0 || col >= image.cols || row >= image.rows) return -1;
+    line.push_back(image.at<std::uint8_t>(row, col));
+    line_along.push_back(u);
+  }
+  const std::vector<double> runs = dark_runs(line);
+  if (runs.size() != 1) return -1;
+  // dark_runs gives a position in samples, half a pixel apart.
+  const double step = FINE_MM_PER_PX / 2;
+  const double cut_seen = line_along.front() + runs.front() * step;
+  return std::abs(cut_seen - sum / found);
+}
+
+// The text poppler finds on pages `first` to `last` (from 1) of `pdf`.
+std::string page_text(const fs::path& pdf, int first, int last) {
+  return run_tool("pdftotext", {"-f", std::to_string(first), "-l", std::to_string(last), "-enc", "UTF-8",
+                                pdf.string(), "-"});
+}
+
+const AppFolders BUILD_FOLDERS = [] {
+  AppFolders folders;
+  folders.code_folder = fs::path(TAPE_BIN_DIR) / "code_ims";
+  return folders;
+}();
+
+// The print files of one request join as its strips do: the last strip of 0.0_100.4.pdf and the first of
+// 0.0_100.4_part2.pdf laid end to end keep the 20 mm pitch, their codes are neighbours in the book, and their
+// strips are counted over the request.
+TEST(PrintReadback, ConsecutivePrintFilesOfARequestJoinAtThePitch) {
+  if (!have_tool("pdftoppm") || !have_tool("pdftotext")) GTEST_SKIP() << "poppler-utils is not installed";
+  const TempFolder folder("print_readback_join");
+  for (const std::string paper_text : {"a4", "roll:60x1000"}) {
+    SCOPED_TRACE(paper_text);
+    const Paper paper = parse_paper(paper_text);
+    const new_tape::NewTape kind;
+    const GenerationJob job{TapeRange{0, 100.4, 100.4}, folder.path() / "0.0_100.4.html", folder.path(),
+                            BUILD_FOLDERS.code_folder};
+    const GenerationPlan plan = kind.documents(job);
+    ASSERT_EQ(plan.documents.size(), 2u);
+    const std::shared_ptr<const PrintFiles> files = print_files_on(paper);
+    files->write(plan, 0, nullptr, {});
+    files->write(plan, 1, nullptr, {});
+    const fs::path first_pdf = print_file_path(plan.documents[0].path);
+    const fs::path second_pdf = print_file_path(plan.documents[1].path);
+    const PrintPlan first_plan(plan.documents[0].layout, paper);
+    const PrintPlan second_plan(plan.documents[1].layout, paper);
+    const auto last_page = static_cast<int>(first_plan.page_count());
+
+    std::vector<std::string> faults;
+    const std::vector<StripEnds> before_join =
+        read_strip_ends(first_pdf, first_plan, last_page, last_page, folder.path() / "first", faults);
+    const std::vector<StripEnds> after_join =
+        read_strip_ends(second_pdf, second_plan, 1, 1, folder.path() / "second", faults);
+    ASSERT_TRUE(faults.empty()) << faults.front();
+    ASSERT_FALSE(before_join.empty());
+    ASSERT_FALSE(after_join.empty());
+    const StripEnds& end = before_join.back();
+    const StripEnds& start = after_join.front();
+    const CodeRows book = build_code_rows(new_tape::NEW_TAPE_BOOK_SIZE);
+    EXPECT_EQ(end.last_codes, std::make_pair(book.row1[4999], book.row2[4999]));
+    EXPECT_EQ(start.first_codes, std::make_pair(book.row1[5000], book.row2[5000]));
+    // Finely: the last column of the first file to its end cut, the second file's begin cut to its first
+    // column.
+    const Strip last_strip = first_plan.page(last_page - 1).strips.back();
+    const Strip first_strip = second_plan.page(0).strips.front();
+    const double after = centre_to_cut(first_pdf, last_page - 1, last_strip, last_strip.end_column - 1,
+                                       last_strip.end_mm, folder.path() / "fine");
+    const double before = centre_to_cut(second_pdf, 0, first_strip, first_strip.first_column,
+                                        first_strip.begin_mm, folder.path() / "fine");
+    const double join = after + before;
+    EXPECT_NEAR(after, COLUMN_PITCH_MM / 2, JOIN_TOLERANCE_MM);
+    EXPECT_NEAR(before, COLUMN_PITCH_MM / 2, JOIN_TOLERANCE_MM);
+    EXPECT_NEAR(join, COLUMN_PITCH_MM, JOIN_TOLERANCE_MM);
+    std::cout << "0-100.4 m on " << paper_text << ": across the join of the two print files " << mm(after)
+              << " + " << mm(before) << " = " << mm(join) << " mm\n";
+
+    // Strips counted over the request: the second file goes on from the first.
+    const std::int64_t total = first_plan.strip_count() + second_plan.strip_count();
+    const std::string last_text = page_text(first_pdf, last_page, last_page);
+    const std::string first_text = page_text(second_pdf, 1, 1);
+    EXPECT_NE(last_text.find(std::to_string(first_plan.strip_count()) + "/" + std::to_string(total)),
+              std::string::npos)
+        << last_text;
+    EXPECT_NE(first_text.find(std::to_string(first_plan.strip_count() + 1) + "/" + std::to_string(total)),
+              std::string::npos)
+        << first_text;
+    EXPECT_NE(first_text.find("新码带 0–100.4 m"), std::string::npos) << first_text;
+    EXPECT_NE(first_text.find("0.0_100.4_part2"), std::string::npos) << first_text;
+  }
+}
+
+// A piece as a repair makes it (a sub-tape of the parent, from one column edge to another) splices into a
+// tape cut in the gaps before and after it: 10 mm from each cut mark to its outer columns' centres, as the
+// laid tape's own strips have, so the pitch holds at 20 mm across both joins.
+TEST(PrintReadback, APieceSplicesIntoATapeCutInAGap) {
+  if (!have_tool("pdftoppm") || !have_tool("pdftotext")) GTEST_SKIP() << "poppler-utils is not installed";
+  const TempFolder folder("print_readback_piece");
+  reading::TapePlace place;
+  place.book_size = static_cast<std::int32_t>(codebook_size_for_end(20));
+  const reading::TapeHint hint = reading::TapeHint::parent(0, 20);
+  const CodeRows book = build_code_rows(place.book_size);
+  for (const auto& [piece, paper_text] : {std::pair{repair::Piece{28, 33}, std::string("a4")},
+                                          std::pair{repair::Piece{500, 501}, std::string("roll:55x166")}}) {
+    SCOPED_TRACE(paper_text);
+    const Paper paper = parse_paper(paper_text);
+    const repair::PieceJob made =
+        repair::piece_job(piece, place, hint, folder.path(), BUILD_FOLDERS.code_folder);
+    const GenerationPlan plan = made.kind->documents(made.job);
+    ASSERT_EQ(plan.documents.size(), 1u);
+    print_files_on(paper)->write(plan, 0, nullptr, {});
+    const fs::path pdf = print_file_path(plan.documents[0].path);
+    const PrintPlan print_plan(plan.documents[0].layout, paper);
+    std::vector<std::string> faults;
+    const std::vector<StripEnds> strips = read_strip_ends(
+        pdf, print_plan, 1, static_cast<int>(print_plan.page_count()), folder.path() / "pages", faults);
+    ASSERT_TRUE(faults.empty()) << faults.front();
+    ASSERT_EQ(strips.size(), static_cast<std::size_t>(print_plan.strip_count()));
+    const auto first = static_cast<std::size_t>(piece.first_column);
+    const auto last = static_cast<std::size_t>(piece.end_column - 1);
+    EXPECT_EQ(strips.front().first_codes, std::make_pair(book.row1[first], book.row2[first]));
+    EXPECT_EQ(strips.back().last_codes, std::make_pair(book.row1[last], book.row2[last]));
+    // The laid tape cut in a gap leaves half a pitch beside its columns: the piece's half pitch completes it.
+    const Strip first_strip = print_plan.strip(0);
+    const Strip last_strip = print_plan.strip(print_plan.strip_count() - 1);
+    const double before = centre_to_cut(pdf, 0, first_strip, first_strip.first_column, first_strip.begin_mm,
+                                        folder.path() / "fine");
+    const double after = centre_to_cut(pdf, print_plan.page_count() - 1, last_strip,
+                                       last_strip.end_column - 1, last_strip.end_mm, folder.path() / "fine");
+    EXPECT_NEAR(before, COLUMN_PITCH_MM / 2, JOIN_TOLERANCE_MM);
+    EXPECT_NEAR(after, COLUMN_PITCH_MM / 2, JOIN_TOLERANCE_MM);
+    std::cout << "piece of columns " << piece.first_column << "-" << piece.end_column - 1 << " on "
+              << paper_text << ": " << mm(before) << " mm before its first column, " << mm(after)
+              << " mm after its last; spliced into a tape cut in its gaps, "
+              << mm(COLUMN_PITCH_MM / 2 + before) << " and " << mm(after + COLUMN_PITCH_MM / 2) << " mm\n";
+    const std::string text = page_text(pdf, 1, 1);
+    const std::string stretch = repair::column_edge_text(piece.first_column) + "–" +
+                                repair::column_edge_text(piece.end_column) + " m";
+    EXPECT_NE(text.find(stretch), std::string::npos) << text;
+    EXPECT_NE(text.find("子码带"), std::string::npos) << text;
+    EXPECT_NE(text.find("（母码带 0–20 m）"), std::string::npos) << text;
   }
 }
 

@@ -118,12 +118,32 @@ TEST_F(TapePdfTest, WritesThePlannedVectorPagesAtThePapersExactSize) {
     const fs::path out = folder_.path() / "tape.pdf";
     write_tape_pdf({out, c.layout, columns_of(700, 0, c.layout.length), plain_source(), paper});
     const std::vector<PageSize> sizes = page_sizes(out);
-    EXPECT_EQ(static_cast<std::int64_t>(sizes.size()), PrintPlan(c.layout, paper).page_count());
-    for (const PageSize& size : sizes) {
-      // pdfinfo rounds to 0.01 pt (0.0035 mm).
-      EXPECT_NEAR(size.width_mm, paper.width_mm, 0.005);
-      EXPECT_NEAR(size.height_mm, paper.height_mm, 0.005);
+    const PrintPlan plan(c.layout, paper);
+    ASSERT_EQ(static_cast<std::int64_t>(sizes.size()), plan.page_count());
+    for (std::size_t p = 0; p < sizes.size(); ++p) {
+      // pdfinfo rounds to 0.01 pt (0.0035 mm). Each page as planned: the paper's size, a roll's last page
+      // shorter.
+      const PrintPage page = plan.page(static_cast<std::int64_t>(p));
+      EXPECT_NEAR(sizes[p].width_mm, paper.width_mm, 0.005);
+      EXPECT_NEAR(sizes[p].height_mm, page.height_mm, 0.005);
+      if (p + 1 < sizes.size() || paper.kind == PaperKind::sheet) {
+        EXPECT_EQ(page.height_mm, paper.height_mm);
+      } else {
+        EXPECT_LT(page.height_mm, paper.height_mm);
+      }
     }
+    // Viewers are asked to print at actual size: the catalog the last cross-reference section points to
+    // carries the preference, and poppler reads the file with its update.
+    const std::string bytes = testing_support::read_text(out);
+    const std::size_t last_table =
+        static_cast<std::size_t>(std::stoll(bytes.substr(bytes.rfind("startxref") + 10)));
+    EXPECT_EQ(bytes.compare(last_table, 5, "xref\n"), 0);
+    const std::size_t entry = bytes.find('\n', bytes.find('\n', last_table) + 1) + 1;
+    const std::size_t catalog = static_cast<std::size_t>(std::stoll(bytes.substr(entry, 10)));
+    const std::string object = bytes.substr(catalog, bytes.find("endobj", catalog) - catalog);
+    EXPECT_NE(object.find("/Type /Catalog"), std::string::npos) << object;
+    EXPECT_NE(object.find("/ViewerPreferences << /PrintScaling /None >>"), std::string::npos) << object;
+    EXPECT_NE(bytes.find("/Prev "), std::string::npos);
     // Vector throughout: no part of a page fell back to an image. pdfimages lists two header lines and then
     // one line per image.
     const std::string images = run_tool("pdfimages", {"-list", out.string()});
@@ -162,6 +182,24 @@ TEST_F(TapePdfTest, FontsAreEmbeddedSubsetsWhoseDigitsAreAsWideAsTheLayoutPlaces
   }
   EXPECT_NEAR(print_font_advance_em("0123456789"), 10 * DIGIT_ADVANCE_EM, 0.005);
   EXPECT_NEAR(print_font_advance_em("-"), HYPHEN_ADVANCE_EM, 0.0005);
+  // The ink the layout keeps clear around each text: every text of a request's pages, and every glyph of
+  // the labels.
+  const PrintPlan plan(old_layout(400, 0), parse_paper("roll:55x166"),
+                       PrintTitle{"子码带 5–10 m（母码带 0–20 m）", "0.0_20.0_sub_5.0_10.0", 0, 0, false});
+  std::vector<std::string> texts = {"0123456789-"};
+  for (const std::int64_t p : {std::int64_t{0}, std::int64_t{1}}) {
+    const PrintPage page = plan.page(p);
+    for (const TextLine& line : page.texts) texts.push_back(line.text);
+    for (const TextLine& line : page.strips.front().text) texts.push_back(line.text);
+  }
+  const PrintPage sheet = PrintPlan(old_layout(30, 0), parse_paper("a4")).page(0);
+  for (const TextLine& line : sheet.texts) texts.push_back(line.text);
+  for (const std::string& text : texts) {
+    const InkReach ink = print_font_ink_em(text);
+    const bool digits = text == "0123456789-";
+    EXPECT_LE(ink.above_em, digits ? DIGIT_ASCENT_EM : TEXT_ASCENT_EM) << text;
+    EXPECT_LE(ink.below_em, digits ? DIGIT_DESCENT_EM : TEXT_DESCENT_EM) << text;
+  }
 }
 
 // Mean of the pixels within `radius` of a point given in mm.
@@ -227,47 +265,52 @@ TEST_F(TapePdfTest, TheTapeIsDrawnWhereTheLayoutPutsIt) {
             }
           }
         }
-        // The frame's top and bottom edges along the strip, its thick left edge at the tape's start.
-        const double middle = (strip.begin_mm + strip.end_mm) / 2;
-        EXPECT_LT(grey_at(image, strip.at(middle, -BORDER_TOP_MM / 2), DPI, 0), 64);
-        EXPECT_LT(grey_at(image, strip.at(middle, INNER_HEIGHT_MM + BORDER_BOTTOM_MM / 2), DPI, 0), 64);
-        if (strip.tape_start) {
-          EXPECT_LT(grey_at(image, strip.at(-BORDER_LEFT_MM / 2, 20), DPI, 0), 64);
+        // The frame's top and bottom edges from cut to cut; no left or right edge, at the document's ends
+        // neither, since either would move a cut.
+        for (const double along :
+             {strip.begin_mm + 0.3, (strip.begin_mm + strip.end_mm) / 2, strip.end_mm - 0.3}) {
+          EXPECT_LT(grey_at(image, strip.at(along, -BORDER_TOP_MM / 2), DPI, 0), 64);
+          EXPECT_LT(grey_at(image, strip.at(along, INNER_HEIGHT_MM + BORDER_BOTTOM_MM / 2), DPI, 0), 64);
         }
-        if (strip.tape_end) {
-          EXPECT_LT(grey_at(image, strip.at(strip.end_mm - BORDER_RIGHT_MM / 2, 20), DPI, 0), 64);
-        } else {
-          EXPECT_GT(grey_at(image, strip.at(strip.end_mm - 1, 20), DPI, 0), 192) << "no right edge inside";
+        for (const double along : {strip.begin_mm + 0.6, strip.end_mm - 0.6}) {
+          EXPECT_GT(grey_at(image, strip.at(along, 20), DPI, 0), 192)
+              << "an edge across the tape at " << along;
         }
-        // Tick marks and some ink of every label, the caption and the cut marks.
+        // Tick marks and some ink of every label, the strip's line and the cut marks.
         for (const TickPlacement& tick : strip.ticks) {
           EXPECT_LT(
-              darkest_in(image, strip.at(tick.along_mm, INNER_HEIGHT_MM - TICK_HEIGHT_MM / 2),
-                         strip.at(tick.along_mm + TICK_WIDTH_MM, INNER_HEIGHT_MM - TICK_HEIGHT_MM / 2), DPI),
+              darkest_in(image, strip.at(tick.mark_mm, INNER_HEIGHT_MM - TICK_HEIGHT_MM / 2),
+                         strip.at(tick.mark_mm + TICK_WIDTH_MM, INNER_HEIGHT_MM - TICK_HEIGHT_MM / 2), DPI),
               64)
               << "tick " << tick.index;
         }
         for (const LabelPlacement& label : strip.labels) {
-          if (!label.whole) continue;
           EXPECT_LT(darkest_in(image, strip.at(label.begin_mm, LABEL_BASELINE_MM - 0.3),
                                strip.at(label.end_mm, LABEL_BASELINE_MM - 1.5), DPI),
                     64)
               << "label " << label.text;
         }
-        const Point caption = strip.caption.anchor;
-        EXPECT_LT(darkest_in(image, {caption.x - 3, caption.y - 1.5}, {caption.x + 3, caption.y - 0.3}, DPI),
-                  64);
+        for (const TextLine& line : strip.text) {
+          const Box box = line.box();
+          EXPECT_LT(darkest_in(image, {box.left, box.top}, {box.right, box.bottom}, DPI), 64) << line.text;
+        }
         for (const Line& mark : strip.cut_marks) {
           const Point middle{(mark.from.x + mark.to.x) / 2, (mark.from.y + mark.to.y) / 2};
           EXPECT_LT(
               darkest_in(image, {middle.x - 0.2, middle.y - 0.2}, {middle.x + 0.2, middle.y + 0.2}, DPI), 64);
         }
       }
-      const Line& bar = page.scale_check.bar;
-      const Point bar_middle{(bar.from.x + bar.to.x) / 2, (bar.from.y + bar.to.y) / 2};
-      EXPECT_LT(darkest_in(image, {bar_middle.x - 0.2, bar_middle.y - 0.2},
-                           {bar_middle.x + 0.2, bar_middle.y + 0.2}, DPI),
-                64);
+      for (const ScaleCheck& check : page.scale_checks) {
+        const Line& bar = check.bar;
+        const Point bar_middle{(bar.from.x + bar.to.x) / 2, (bar.from.y + bar.to.y) / 2};
+        EXPECT_LT(darkest_in(image, {bar_middle.x - 0.2, bar_middle.y - 0.2},
+                             {bar_middle.x + 0.2, bar_middle.y + 0.2}, DPI),
+                  64);
+      }
+      for (const TextLine& line : page.texts) {
+        const Box box = line.box();
+        EXPECT_LT(darkest_in(image, {box.left, box.top}, {box.right, box.bottom}, DPI), 64) << line.text;
+      }
     }
   }
 }
