@@ -83,22 +83,32 @@ cairo_font_face_t* print_font_face() {
 
 namespace {
 
+// The face at 1000 units an em without hinting, made once and kept for the life of the process; cairo
+// guards a scaled font's caches, so every thread measures with it.
+cairo_scaled_font_t* measuring_font() {
+  static cairo_scaled_font_t* const font = [] {
+    cairo_font_face_t* face = print_font_face();
+    cairo_matrix_t size;
+    cairo_matrix_t identity;
+    cairo_matrix_init_scale(&size, 1000, 1000);
+    cairo_matrix_init_identity(&identity);
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_scaled_font_t* made = cairo_scaled_font_create(face, &size, &identity, options);
+    cairo_font_options_destroy(options);
+    return made;
+  }();
+  return font;
+}
+
 cairo_text_extents_t extents_em(std::string_view text) {
-  cairo_font_face_t* face = print_font_face();
-  cairo_matrix_t size;
-  cairo_matrix_t identity;
-  cairo_matrix_init_scale(&size, 1000, 1000);
-  cairo_matrix_init_identity(&identity);
-  cairo_font_options_t* options = cairo_font_options_create();
-  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-  cairo_scaled_font_t* font = cairo_scaled_font_create(face, &size, &identity, options);
-  cairo_font_options_destroy(options);
+  (void)print_font_face();  // throws while the font is missing, before the font above is made
+  cairo_scaled_font_t* font = measuring_font();
+  const cairo_status_t status = cairo_scaled_font_status(font);
+  if (status != CAIRO_STATUS_SUCCESS) throw GeneralFailure(missing_font(cairo_status_to_string(status)));
   const std::string copy(text);  // cairo wants a terminated string
   cairo_text_extents_t extents{};
   cairo_scaled_font_text_extents(font, copy.c_str(), &extents);
-  const cairo_status_t status = cairo_scaled_font_status(font);
-  cairo_scaled_font_destroy(font);
-  if (status != CAIRO_STATUS_SUCCESS) throw GeneralFailure(missing_font(cairo_status_to_string(status)));
   return extents;
 }
 
