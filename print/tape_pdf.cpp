@@ -133,8 +133,13 @@ std::string print_at_actual_size(std::string_view tail, std::int64_t file_size) 
   if (root < 0 || size <= root || previous < 0) return {};
   const std::string header = std::to_string(root) + " 0 obj";
   std::size_t object = tail.rfind("\n" + header);
-  if (object == std::string_view::npos) return {};
-  object += 1;
+  if (object != std::string_view::npos) {
+    object += 1;
+  } else if (tail.starts_with(header)) {
+    object = 0;
+  } else {
+    return {};
+  }
   const std::size_t open = tail.find("<<", object);
   const std::size_t close = tail.rfind(">>", tail.find("endobj", object));
   if (open == std::string_view::npos || close == std::string_view::npos || close < open) return {};
