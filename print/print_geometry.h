@@ -71,7 +71,7 @@ inline constexpr double SHEET_STRIP_INSET_MM = 0.5;  // keeps the first cut mark
 // Rolls: roll printers print almost to the edge, so the roll holds just the tape with its cut marks beside
 // it. A page begins with a head of at most ROLL_HEAD_MAX_MM: the page's line, the instructions (first page)
 // or a reminder of the checks, and the bar across the tape; the bar along the tape stands beside the strip,
-// or after it when the strip is shorter. The last page ends a little after what it holds.
+// running on past a strip shorter than itself. The last page ends a little after what it holds.
 inline constexpr double ROLL_EDGE_MM = 3;  // at the page's top and bottom
 // Beside the tape on a roll, the bar along the tape next to its top edge, its end marks pointing outward, and
 // the cut marks beyond it, so that a short last strip's end cut passes the bar without touching it.
