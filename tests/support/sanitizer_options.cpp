@@ -1,6 +1,7 @@
-// Sanitizer settings for the tests that write PDFs, read by the sanitizer runtimes at start-up (options given
-// in the environment, as scripts/sanitize gives them, come on top). Each such test lists this file among its
-// own sources: from a static library the linker would not take it, since nothing of ours refers to it.
+// Sanitizer settings for the tests that write PDFs or lay them out (measuring text in the print font), read
+// by the sanitizer runtimes at start-up (options given in the environment, as scripts/sanitize gives them,
+// come on top). Each such test lists this file among its own sources: from a static library the linker would
+// not take it, since nothing of ours refers to it.
 //
 // fontconfig leaks a little while it reads its configuration, once per process, when the print font is looked
 // up. GLib, librsvg and cairo are not instrumented, and GLib orders what it hands between threads (its memory
