@@ -2,7 +2,10 @@
 // (seeded, so that runs compare), and measures from the signal to the process's end. Prints the median, the
 // 95th percentile and the slowest stop in milliseconds. POSIX only.
 //
-//   stop_latency [--trials N] [--signal INT|TERM|HUP] [--after-ms MIN MAX] -- COMMAND [ARG...]
+//   stop_latency [--trials N] [--signal INT|TERM|HUP] [--after-ms MIN MAX] [--fresh DIR] -- COMMAND [ARG...]
+//
+// --fresh: a folder removed before each start (not timed), so that no run replaces the files of the one
+// before: freeing a replaced 600 MB document is the kernel's work, which no look at the stop can shorten.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -15,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <thread>
@@ -27,9 +31,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 [[noreturn]] void usage() {
-  std::fprintf(
-      stderr,
-      "usage: stop_latency [--trials N] [--signal INT|TERM|HUP] [--after-ms MIN MAX] -- COMMAND [ARG...]\n");
+  std::fprintf(stderr,
+               "usage: stop_latency [--trials N] [--signal INT|TERM|HUP] [--after-ms MIN MAX] [--fresh DIR] "
+               "-- COMMAND "
+               "[ARG...]\n");
   std::exit(2);
 }
 
@@ -62,6 +67,7 @@ int main(int argc, char** argv) {
   int trials = 20;
   int signal = SIGINT;
   int min_ms = 100, max_ms = 2000;
+  std::filesystem::path fresh;
   int at = 1;
   for (; at < argc && std::strcmp(argv[at], "--") != 0; ++at) {
     const std::string option = argv[at];
@@ -69,6 +75,8 @@ int main(int argc, char** argv) {
       trials = std::atoi(argv[++at]);
     } else if (option == "--signal" && at + 1 < argc) {
       signal = signal_named(argv[++at]);
+    } else if (option == "--fresh" && at + 1 < argc) {
+      fresh = argv[++at];
     } else if (option == "--after-ms" && at + 2 < argc) {
       min_ms = std::atoi(argv[++at]);
       max_ms = std::atoi(argv[++at]);
@@ -85,6 +93,10 @@ int main(int argc, char** argv) {
   std::vector<double> stops;
   int finished_first = 0;
   while (static_cast<int>(stops.size()) < trials) {
+    if (!fresh.empty()) {
+      std::filesystem::remove_all(fresh);
+      sync();  // the removed files' blocks are freed now, not during the next run
+    }
     const pid_t pid = start(command);
     std::this_thread::sleep_for(std::chrono::milliseconds(after(random)));
     int status = 0;
