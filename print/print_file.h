@@ -12,8 +12,9 @@ namespace tape::print {
 // The print files of one request on `paper`. The result writes each document's PDF to
 // print_file_path(document) and then "pdf 文件已保存至" + its path to standard output; its strips name the
 // plan's title and are numbered over all the plan's documents, its pages name the file, and where the next
-// document begins it leaves the tick they share to that document. It throws what write_tape_pdf throws. Safe to use from several threads at once. REQUIRES: check_paper accepts the paper
-// (as it does every paper parse_paper and roll_paper return).
+// document begins it leaves the tick they share to that document. It throws what write_tape_pdf throws. Safe
+// to use from several threads at once. REQUIRES: check_paper accepts the paper (as it does every paper
+// parse_paper and roll_paper return).
 [[nodiscard]] std::shared_ptr<const PrintFiles> print_files_on(const Paper& paper);
 
 }  // namespace tape::print
