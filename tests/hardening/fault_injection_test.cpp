@@ -74,17 +74,20 @@ class FaultTest : public testing::Test {
     return tape_kind(kind).plan(start, end, folders_);
   }
 
-  static void run(Kind kind, GenerationJob job, const fs::path& code_folder) {
+  static void run(Kind kind, GenerationJob job, const fs::path& code_folder,
+                  const GenerationOptions& options = {}) {
     job.code_folder = code_folder;
-    tape_kind(kind).generate(job, {}, {});
+    tape_kind(kind).generate(job, options, {});
   }
 
   // Runs the generation on a worker with standard output captured; `meanwhile` runs on this thread at the
   // same time.
   Outcome generate(
-      Kind kind, const GenerationJob& job, const std::function<void()>& meanwhile = [] {}) {
+      Kind kind, const GenerationJob& job, const std::function<void()>& meanwhile = [] {},
+      const GenerationOptions& options = {}) {
     testing::internal::CaptureStdout();
-    std::future<void> done = std::async(std::launch::async, [&] { run(kind, job, folders_.code_folder); });
+    std::future<void> done =
+        std::async(std::launch::async, [&] { run(kind, job, folders_.code_folder, options); });
     meanwhile();
     Outcome outcome;
     try {
@@ -326,14 +329,9 @@ TEST_F(FaultTest, PageThePrintFileCannotDrawIsFoundBeforeAnythingIsWritten) {
 
     GenerationOptions printing;
     printing.print_files = print::print_files_on(print::parse_paper("a4"));
-    testing::internal::CaptureStdout();
-    std::string failure;
-    try {
-      tape_kind(kind).generate(job, printing, {});
-    } catch (const GeneralFailure& e) {
-      failure = e.what();
-    }
-    testing::internal::GetCapturedStdout();
+    const std::string failure = generate(
+                                    kind, job, [] {}, printing)
+                                    .failure;
     EXPECT_EQ(failure,
               "码文件 " + page(deep_code) + " 的图形无法画进打印文件: 它不是有效的 SVG 图形，或嵌套过深");
     EXPECT_EQ(failure.find("XML"), std::string::npos);

@@ -44,12 +44,12 @@ class NewTapeGenerationTest : public testing::Test {
   NewTapeGenerationTest() : out_("new_tape_out") {}
 
   std::string generate(const std::string& name, double start, double end, std::string* output = nullptr,
-                       const fs::path* code_folder = nullptr) {
+                       const fs::path* code_folder = nullptr, const GenerationOptions& options = {}) {
     testing::internal::CaptureStdout();
     std::string failure;
     try {
       generate_tape(out_.path() / name, TapeRange{start, end, end},
-                    code_folder ? *code_folder : codes_->path());
+                    code_folder ? *code_folder : codes_->path(), options);
     } catch (const GeneralFailure& e) {
       failure = e.what();
     }
@@ -191,14 +191,8 @@ TEST_F(NewTapeGenerationTest, PrintFilesFollowTheirSegmentsAndTheirFailureIsRepo
   fs::create_directories(out_.path() / "p_part2.pdf");  // a folder where segment 2's print file goes
   GenerationOptions options;
   options.print_files = print::print_files_on(print::parse_paper("a3"));
-  testing::internal::CaptureStdout();
-  std::string failure;
-  try {
-    generate_tape(out_.path() / "p.html", TapeRange{0, 250, 250}, codes_->path(), options);
-  } catch (const GeneralFailure& e) {
-    failure = e.what();
-  }
-  const std::string output = testing::internal::GetCapturedStdout();
+  std::string output;
+  const std::string failure = generate("p.html", 0, 250, &output, nullptr, options);
   EXPECT_TRUE(failure.starts_with("无法写入文件 " + (out_.path() / "p_part2.pdf").string())) << failure;
   EXPECT_EQ(documents(), (std::vector<std::string>{"p.html", "p.pdf", "p_part2.html", "p_part2.pdf",
                                                    "p_part3.html", "p_part3.pdf"}));
@@ -212,14 +206,8 @@ TEST_F(NewTapeGenerationTest, EveryFailedDocumentAndEveryPrintFileLeftUnwrittenI
   fs::create_directories(out_.path() / "p_part3.html");
   GenerationOptions options;
   options.print_files = print::print_files_on(print::parse_paper("a3"));
-  testing::internal::CaptureStdout();
-  std::string failure;
-  try {
-    generate_tape(out_.path() / "p.html", TapeRange{0, 250, 250}, codes_->path(), options);
-  } catch (const GeneralFailure& e) {
-    failure = e.what();
-  }
-  const std::string output = testing::internal::GetCapturedStdout();
+  std::string output;
+  const std::string failure = generate("p.html", 0, 250, &output, nullptr, options);
   const std::vector<std::string> lines = [&] {
     std::vector<std::string> split(1);
     for (const char c : failure) {

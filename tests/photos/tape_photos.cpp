@@ -231,4 +231,18 @@ Photo photograph(const DrawnTape& tape, const Camera& camera) {
   return photo;
 }
 
+Camera camera(double degrees, double keystone, bool across, double blur, double noise, double uneven_light,
+              int jpeg_quality, std::uint64_t seed) {
+  Camera made;
+  made.degrees = degrees;
+  made.keystone = keystone;
+  made.keystone_across = across;
+  made.blur = blur;
+  made.noise = noise;
+  made.uneven_light = uneven_light;
+  made.jpeg_quality = jpeg_quality;
+  made.seed = seed;
+  return made;
+}
+
 }  // namespace tape::test_photos

@@ -55,6 +55,11 @@ struct Camera {
   cv::Size size;
 };
 
+// A camera at the strip's own scale: turned, at a slant (along the strip, or across it), blurred, noisy,
+// unevenly lit, saved as JPEG (0: not), from a seed.
+[[nodiscard]] Camera camera(double degrees, double keystone, bool across, double blur, double noise,
+                            double uneven_light, int jpeg_quality, std::uint64_t seed);
+
 struct Photo {
   cv::Mat image;              // 8-bit grey
   cv::Matx33d tape_to_image;  // tape millimetres (as DrawnTape's) to the photo's pixels

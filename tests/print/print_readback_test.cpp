@@ -15,11 +15,9 @@
 #include <memory>
 #include <opencv2/imgcodecs.hpp>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "code_folder.h"
-#include "code_pipeline.h"
 #include "marker_detection.h"
 #include "new_tape_entry.h"
 #include "new_tape_generation.h"
@@ -68,17 +66,6 @@ const std::vector<ReadbackCase> CASES = {
     {"new tape 4700-4703 m", new_layout(column_index(4703) - column_index(4700), 4700, 1),
      new_tape::NEW_TAPE_BOOK_SIZE, column_index(4700), "a3"},
 };
-
-// The processed drawings of the build's code pages, as a generation makes them.
-DrawingSource code_page_drawings() {
-  const fs::path folder = fs::path(TAPE_BIN_DIR) / "code_ims";
-  auto cache = std::make_shared<std::unordered_map<std::int32_t, std::shared_ptr<const std::string>>>();
-  return [folder, cache](std::int32_t code) {
-    auto& drawing = (*cache)[code];
-    if (!drawing) drawing = std::make_shared<const std::string>(process_code_checked(folder, code));
-    return drawing;
-  };
-}
 
 std::string mm(double value) {
   char text[32];
@@ -314,7 +301,7 @@ std::vector<StripEnds> read_strip_ends(const fs::path& pdf, const PrintPlan& pla
 TEST(PrintReadback, EveryColumnOnceInTapeOrderAtTheTapesScaleOnPagesOfThePapersSize) {
   if (!have_tool("pdftoppm") || !have_tool("pdfinfo")) GTEST_SKIP() << "poppler-utils is not installed";
   const TempFolder folder("print_readback");
-  const DrawingSource drawings = code_page_drawings();
+  const DrawingSource drawings = testing_support::processed_drawings(fs::path(TAPE_BIN_DIR) / "code_ims");
   for (const ReadbackCase& c : CASES) {
     SCOPED_TRACE(c.name + " on " + c.paper);
     const Paper paper = parse_paper(c.paper);

@@ -30,6 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test_photos::Camera;
+using test_photos::camera;
 using test_photos::Tear;
 using test_photos::TearPart;
 
@@ -81,20 +82,6 @@ struct PhotoCase {
   std::vector<std::int64_t> unread;
   std::string refusal;
 };
-
-Camera camera(double degrees, double keystone, bool across, double blur, double noise, double light, int jpeg,
-              std::uint64_t seed) {
-  Camera c;
-  c.degrees = degrees;
-  c.keystone = keystone;
-  c.keystone_across = across;
-  c.blur = blur;
-  c.noise = noise;
-  c.uneven_light = light;
-  c.jpeg_quality = jpeg;
-  c.seed = seed;
-  return c;
-}
 
 const Camera PLAIN;
 

@@ -9,11 +9,9 @@
 #include <map>
 #include <memory>
 #include <opencv2/imgcodecs.hpp>
-#include <unordered_map>
 #include <vector>
 
 #include "code_folder.h"
-#include "code_pipeline.h"
 #include "marker_detection.h"
 #include "paper.h"
 #include "pdf_tools.h"
@@ -33,16 +31,6 @@ namespace fs = std::filesystem;
 constexpr int DPI = 200;
 constexpr double PX_PER_MM = DPI / 25.4;
 
-DrawingSource code_page_drawings() {
-  const fs::path folder = fs::path(TAPE_BIN_DIR) / "code_ims";
-  auto cache = std::make_shared<std::unordered_map<std::int32_t, std::shared_ptr<const std::string>>>();
-  return [folder, cache](std::int32_t code) {
-    auto& drawing = (*cache)[code];
-    if (!drawing) drawing = std::make_shared<const std::string>(process_code_checked(folder, code));
-    return drawing;
-  };
-}
-
 TEST(PrintedPhoto, ARollPrintTornAndPhotographedReadsBackToItsPlace) {
   if (!print_testing::have_tool("pdftoppm")) GTEST_SKIP() << "poppler-utils is not installed";
   const testing_support::TempFolder folder("print_photo");
@@ -52,7 +40,7 @@ TEST(PrintedPhoto, ARollPrintTornAndPhotographedReadsBackToItsPlace) {
   const DocumentLayout layout = testing_support::old_layout(column_index(5.6) - first, 5);
   const fs::path pdf = folder.path() / "tape.pdf";
   const CodeRows columns = code_rows_slice(book, first, layout.length);
-  const DrawingSource drawings = code_page_drawings();
+  const DrawingSource drawings = testing_support::processed_drawings(fs::path(TAPE_BIN_DIR) / "code_ims");
   const print::Paper paper = print::parse_paper("roll:60x1000");
   print::write_tape_pdf({pdf, layout, columns, drawings, paper});
   const std::vector<fs::path> pages = print_testing::rasterise(pdf, DPI, folder.path());

@@ -25,23 +25,6 @@ using testing_support::TempFolder;
 
 const fs::path BUILD_PAGES = fs::path(TAPE_BIN_DIR) / "code_ims";
 
-// A camera: turned, at a slant (along the strip, or across it), at a scale, blurred, noisy, unevenly lit,
-// saved as JPEG (0: not), from a seed.
-test_photos::Camera camera(double degrees, double keystone, bool across, double scale, double blur,
-                           double noise, double uneven_light, int jpeg_quality, std::uint64_t seed) {
-  test_photos::Camera made;
-  made.degrees = degrees;
-  made.keystone = keystone;
-  made.keystone_across = across;
-  made.scale = scale;
-  made.blur = blur;
-  made.noise = noise;
-  made.uneven_light = uneven_light;
-  made.jpeg_quality = jpeg_quality;
-  made.seed = seed;
-  return made;
-}
-
 struct Outcome {
   int status;
   std::string out;
@@ -125,7 +108,7 @@ TEST_F(RepairTest, PiecesOfTornPhotosHoldTheLaidTapesCellsAndReadBack) {
        235000,
        235004,
        {5, 6},
-       camera(17, 0.2, false, 1, 1, 4, 0.3, 60, 3),
+       test_photos::camera(17, 0.2, false, 1, 4, 0.3, 60, 3),
        {"--new"},
        "a4"},
       {"old tape 0-20 m, three columns torn, upside down, 30 % keystone",
@@ -134,7 +117,7 @@ TEST_F(RepairTest, PiecesOfTornPhotosHoldTheLaidTapesCellsAndReadBack) {
        0,
        300,
        {6, 7, 8},
-       camera(190, 0.3, false, 1, 0.8, 3, 0.2, 60, 5),
+       test_photos::camera(190, 0.3, false, 0.8, 3, 0.2, 60, 5),
        {"--parent", "0", "20"},
        "roll:60x1000"},
       {"old tape 0-20 m found in every book, five columns torn, the slant across",
@@ -143,7 +126,7 @@ TEST_F(RepairTest, PiecesOfTornPhotosHoldTheLaidTapesCellsAndReadBack) {
        0,
        520,
        {4, 5, 6, 7, 8},
-       camera(-35, 0.25, true, 1, 1, 2, 0.1, 60, 9),
+       test_photos::camera(-35, 0.25, true, 1, 2, 0.1, 60, 9),
        {},
        "a3"},
   };
@@ -185,7 +168,7 @@ TEST_F(RepairTest, PiecesOfTornPhotosHoldTheLaidTapesCellsAndReadBack) {
 }
 
 TEST_F(RepairTest, PhotosThatNameNoOnePlaceOrShowNoDamageAreRefused) {
-  const test_photos::Camera plain = camera(5, 0.1, false, 1, 0.5, 2, 0, 0, 1);
+  const test_photos::Camera plain = test_photos::camera(5, 0.1, false, 0.5, 2, 0, 0, 1);
   struct Case {
     std::string name;
     std::vector<std::string> args;
@@ -240,8 +223,8 @@ TEST_F(RepairTest, APieceThatDoesNotReadBackIsNotKept) {
   fs::create_directories(out);
   std::ofstream(out / "4700.12_4700.3.html") << "an earlier piece";
   const Outcome r =
-      run({"repair", photo(700, 235004, 16, {6, 7}, camera(8, 0.15, false, 1, 0.5, 2, 0, 60, 4)), "--new",
-           "--codes", wrong_pages.path().string(), "--out", out.string()});
+      run({"repair", photo(700, 235004, 16, {6, 7}, test_photos::camera(8, 0.15, false, 0.5, 2, 0, 60, 4)),
+           "--new", "--codes", wrong_pages.path().string(), "--out", out.string()});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("照片修复失败: 打印文件 "), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("应为码 " + std::to_string(damaged) + "，却读成码 " + std::to_string(other)),
