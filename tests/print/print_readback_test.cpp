@@ -21,6 +21,7 @@
 #include "marker_detection.h"
 #include "new_tape_entry.h"
 #include "new_tape_generation.h"
+#include "page_drawings.h"
 #include "pdf_tools.h"
 #include "piece.h"
 #include "print_file.h"

@@ -13,6 +13,7 @@
 
 #include "code_folder.h"
 #include "marker_detection.h"
+#include "page_drawings.h"
 #include "paper.h"
 #include "pdf_tools.h"
 #include "photo_reading.h"

@@ -6,9 +6,6 @@
 #include <regex>
 #include <sstream>
 #include <stdexcept>
-#include <unordered_map>
-
-#include "code_pipeline.h"
 
 namespace tape::testing_support {
 
@@ -84,15 +81,6 @@ std::int64_t document_length(const std::string& document) {
   std::smatch match;
   if (!std::regex_search(document, match, pattern)) return -1;
   return std::stoll(match[1]);
-}
-
-DrawingSource processed_drawings(const std::filesystem::path& folder) {
-  auto cache = std::make_shared<std::unordered_map<std::int32_t, std::shared_ptr<const std::string>>>();
-  return [folder, cache](std::int32_t code) {
-    auto& drawing = (*cache)[code];
-    if (!drawing) drawing = std::make_shared<const std::string>(process_code_checked(folder, code));
-    return drawing;
-  };
 }
 
 }  // namespace tape::testing_support

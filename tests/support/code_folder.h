@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "generation.h"
-
 namespace tape::testing_support {
 
 // A fresh, empty folder under the system's temporary folder, removed by the destructor.
@@ -32,10 +30,6 @@ void write_code_pages(const std::filesystem::path& folder, std::int64_t first, s
 // on the first call, removed when the program ends. Never to be changed; a test that breaks or holds a page
 // writes a folder of its own.
 [[nodiscard]] const std::filesystem::path& shared_code_pages();
-
-// The processed drawings of the pages in `folder`, as a generation makes them, each made once on first use.
-// Not thread-safe.
-[[nodiscard]] DrawingSource processed_drawings(const std::filesystem::path& folder);
 
 // Writes one page with the given text.
 void write_page(const std::filesystem::path& folder, std::int64_t code, const std::string& text);
