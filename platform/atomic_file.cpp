@@ -382,8 +382,7 @@ void AtomicFile::commit() {
       }
     }
     if (temp_path_.empty())
-      throw GeneralFailure("无法写入文件 " + path_text(target_) + ": " +
-                           system_message(EEXIST));
+      throw GeneralFailure("无法写入文件 " + path_text(target_) + ": " + system_message(EEXIST));
   }
 #endif
   const std::intptr_t handle = handle_;

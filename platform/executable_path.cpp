@@ -19,8 +19,7 @@ std::filesystem::path executable_path() {
   std::wstring buffer(MAX_PATH, L'\0');
   for (;;) {
     const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (length == 0)
-      throw GeneralFailure("无法确定程序所在的文件夹: " + system_message(GetLastError()));
+    if (length == 0) throw GeneralFailure("无法确定程序所在的文件夹: " + system_message(GetLastError()));
     if (length < buffer.size()) {
       buffer.resize(length);
       return std::filesystem::path(buffer);

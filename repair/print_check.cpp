@@ -48,7 +48,8 @@ cv::Mat render(const poppler::document& document, int index, const std::filesyst
 }  // namespace
 
 ReadBack read_back_print_file(const std::filesystem::path& pdf, const DocumentLayout& layout,
-                              const CodeRows& columns, const print::Paper& paper, std::stop_token stop) {
+                              const CodeRows& columns, const print::Paper& paper, JobProgress* progress,
+                              std::stop_token stop) {
   const std::string bytes = read_file(pdf);
   const std::unique_ptr<poppler::document> document(
       poppler::document::load_from_raw_data(bytes.data(), static_cast<int>(bytes.size())));
@@ -58,6 +59,7 @@ ReadBack read_back_print_file(const std::filesystem::path& pdf, const DocumentLa
     throw GeneralFailure("打印文件 " + path_text(pdf) + " 有 " + std::to_string(document->pages()) +
                          " 页，应有 " + std::to_string(plan.page_count()) + " 页");
   }
+  if (progress) progress->add_work(plan.page_count(), JobStep::read_back);
   ReadBack result;
   const double side = pixels(CELL_MM);
   for (std::int64_t index = 0; index < plan.page_count(); ++index) {
@@ -85,6 +87,7 @@ ReadBack read_back_print_file(const std::filesystem::path& pdf, const DocumentLa
       }
     }
     ++result.pages;
+    if (progress) progress->add_done(1, JobStep::read_back);
   }
   return result;
 }

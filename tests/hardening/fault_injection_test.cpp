@@ -293,7 +293,8 @@ TEST_F(FaultTest, DiskFullDuringTheWrite) {
     // Each document that could not be written is named.
     std::string message;
     for (const fs::path& document : documents) {
-      message += (message.empty() ? "" : "\n") + ("无法写入文件 " + document.string() + ": " + FILE_TOO_LARGE_TEXT);
+      message +=
+          (message.empty() ? "" : "\n") + ("无法写入文件 " + document.string() + ": " + FILE_TOO_LARGE_TEXT);
     }
     expect_failure(outcome, message);
     for (const fs::path& document : documents) EXPECT_EQ(read_text(document), EARLIER) << document;

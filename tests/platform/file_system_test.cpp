@@ -180,7 +180,8 @@ TEST(SystemMessage, SaysTheCommonReasonsInChinese) {
     EXPECT_EQ(system_message(std::error_code(static_cast<int>(code), std::system_category())), text);
   }
   EXPECT_FALSE(system_message(other).empty());
-  EXPECT_EQ(system_message(other), system_message(std::error_code(static_cast<int>(other), std::system_category())));
+  EXPECT_EQ(system_message(other),
+            system_message(std::error_code(static_cast<int>(other), std::system_category())));
   EXPECT_EQ(system_message(std::make_error_code(std::future_errc::broken_promise)),
             std::make_error_code(std::future_errc::broken_promise).message());
 }
