@@ -12,7 +12,7 @@ namespace {
 
 // CLI11's help labels, in Chinese.
 constexpr std::pair<const char*, const char*> HELP_LABELS[] = {
-    {"Usage", "用法"},   {"OPTIONS", "选项"},    {"SUBCOMMAND", "命令"},      {"SUBCOMMANDS", "命令"},
+    {"Usage", "用法"},       {"OPTIONS", "选项"},  {"SUBCOMMAND", "命令"},       {"SUBCOMMANDS", "命令"},
     {"Positionals", "参数"}, {"REQUIRED", "必填"}, {"Excludes", "不能与之同用"}, {"Needs", "需要"},
 };
 
@@ -74,7 +74,8 @@ std::string missing_text(const CLI::App& app, const std::string& message) {
   const std::vector<std::string> left = app.remaining(true);
   if (!left.empty()) {
     const bool option = left.front().rfind('-', 0) == 0;
-    return (option ? "不认识的选项 '" : "不认识的命令 '") + left.front() + "'，可用的命令: " + commands_text(app);
+    return (option ? "不认识的选项 '" : "不认识的命令 '") + left.front() +
+           "'，可用的命令: " + commands_text(app);
   }
   return "缺少命令，可用的命令: " + commands_text(app);
 }
@@ -94,7 +95,8 @@ std::string extras_text(const CLI::App& app) {
 
 std::string count_text(const CLI::App& app, const std::string& message) {
   std::string name = name_before_colon(message);
-  if (name.empty()) name = after(message, " arguments to ").substr(0, after(message, " arguments to ").find(','));
+  if (name.empty())
+    name = after(message, " arguments to ").substr(0, after(message, " arguments to ").find(','));
   const CLI::Option* option = option_named(failing_command(app), name);
   if (!option) return {};
   const std::size_t given = option->results().size();
@@ -131,7 +133,8 @@ std::string pair_text(const std::string& message, std::string_view joint, std::s
                       std::string_view after) {
   const std::size_t at = message.find(joint);
   if (at == std::string::npos) return {};
-  return message.substr(0, at) + std::string(between) + message.substr(at + joint.size()) + std::string(after);
+  return message.substr(0, at) + std::string(between) + message.substr(at + joint.size()) +
+         std::string(after);
 }
 
 // What is wrong, in Chinese; empty for a failure this table does not know. Some of CLI11's errors carry the

@@ -44,14 +44,15 @@ TEST(DecimalWholeNumber, ReadsDecimalDigitsAndNothingElse) {
     EXPECT_EQ(parsed.status, 0) << parsed.err;
     EXPECT_EQ(parsed.value, value);
   }
-  const char* const refused[] = {"1000", "-1", "+1", "0x10", "0b1", "1e2", "1.0", " 1", "1 ", "",
-                                 "١", "９", "99999999999999999999"};
+  const char* const refused[] = {
+      "1000", "-1", "+1", "0x10", "0b1", "1e2", "1.0", " 1", "1 ", "", "١", "９", "99999999999999999999"};
   for (const char* text : refused) {
     SCOPED_TRACE(text);
     const Parsed parsed = parse_count(text);
     EXPECT_EQ(parsed.status, 2);
-    EXPECT_EQ(parsed.err, std::string("命令行无效: --count 的值无效: 应为 0 到 999 之间的整数（十进制），而不是 '") +
-                              text + "'\n用法: tool [--count N]\n详见 tool --help\n");
+    EXPECT_EQ(parsed.err,
+              std::string("命令行无效: --count 的值无效: 应为 0 到 999 之间的整数（十进制），而不是 '") +
+                  text + "'\n用法: tool [--count N]\n详见 tool --help\n");
   }
 }
 
