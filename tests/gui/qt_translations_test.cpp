@@ -42,7 +42,8 @@ TEST(QtTranslations, QtsOwnWordsAreChineseWhateverTheSystemsLocale) {
   ASSERT_NE(loaded.translator(), nullptr);
   EXPECT_EQ(QLocale().language(), QLocale::Chinese);
   EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:").toStdString(), "查找范围：");
-  QMessageBox* box = show_message_box(nullptr, BoxKind::information, QStringLiteral("成功"), QStringLiteral("好"));
+  QMessageBox* box =
+      show_message_box(nullptr, BoxKind::information, QStringLiteral("成功"), QStringLiteral("好"));
   EXPECT_EQ(box->button(QMessageBox::Ok)->text().toStdString(), "确定");
   box->close();
   gui_testing::settle();
