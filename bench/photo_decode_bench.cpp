@@ -45,7 +45,8 @@ int main(int argc, char** argv) {
     const std::size_t reason = message.find(": ");
     outcome = reason == std::string::npos ? message : message.substr(reason + 2);
   }
-  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  const double ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   std::printf("%.0f %.1f %s\n", ms, before, outcome.c_str());
   return 0;
 }

@@ -79,7 +79,7 @@ int make(const fs::path& folder) {
 
 // The table of the decoding tests, and beside it the largest photo of each format that is read: a 200 MP
 // phone photo as JPEG, baseline and progressive (the decoder holds all of a progressive one's coefficients),
-// a white PNG of 225 MP, and a HEIC at its limit of 100 MP.
+// a white PNG of 225 MP, and a HEIC of 49 MP, near its limit of 50 MP.
 int files(const fs::path& folder) {
   fs::create_directories(folder);
   for (const tape::test_photos::PhotoFile& file : tape::test_photos::make_photo_files(folder)) {
@@ -91,8 +91,8 @@ int files(const fs::path& folder) {
       {"largest_progressive_11000x11000.jpg",
        tape::test_photos::jpeg_bytes(tape::test_photos::corner_pattern(11000, 11000), true)},
       {"largest_15000x15000.png", tape::test_photos::white_png_bytes(15000, 15000)},
-      {"largest_10000x10000.heic",
-       tape::test_photos::heic_bytes(tape::test_photos::corner_pattern(10000, 10000))},
+      {"largest_7000x7000.heic",
+       tape::test_photos::heic_bytes(tape::test_photos::corner_pattern(7000, 7000))},
   };
   for (const auto& [name, bytes] : largest) {
     tape::test_photos::write_bytes(folder / name, bytes);

@@ -82,7 +82,7 @@ std::string_view jpeg_exif(std::string_view jpeg) {
       ++at;
       continue;
     }
-    if (marker == 0xDA || marker == 0xD9) return {};                    // first scan, or the end
+    if (marker == 0xDA || marker == 0xD9) return {};             // first scan, or the end
     if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {  // markers without a length
       at += 2;
       continue;

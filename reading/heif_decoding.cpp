@@ -57,7 +57,8 @@ bool cut_short(std::string_view bytes) {
 
 [[noreturn]] void fail(const heif_error& error, std::string_view bytes) {
   if (error.code == heif_error_Memory_allocation_error) throw GeneralFailure(PHOTO_OUT_OF_MEMORY_TEXT);
-  if (error.subcode == heif_suberror_End_of_data || cut_short(bytes)) throw GeneralFailure(TRUNCATED_PHOTO_TEXT);
+  if (error.subcode == heif_suberror_End_of_data || cut_short(bytes))
+    throw GeneralFailure(TRUNCATED_PHOTO_TEXT);
   if (error.code == heif_error_Unsupported_feature || error.code == heif_error_Unsupported_filetype) {
     throw GeneralFailure(HEIF_CODING_UNSUPPORTED_TEXT);
   }
@@ -101,8 +102,7 @@ DecodedPhoto decode_heif(std::string_view bytes, std::stop_token stop) {
   check(heif_context_read_from_memory_without_copy(context.get(), bytes.data(), bytes.size(), nullptr),
         bytes);
   heif_image_handle* primary = nullptr;
-  check(heif_context_get_primary_image_handle(context.get(), &primary),
-        bytes);
+  check(heif_context_get_primary_image_handle(context.get(), &primary), bytes);
   const std::unique_ptr<heif_image_handle, HandleRelease> handle(primary);
   const int width = heif_image_handle_get_width(handle.get());
   const int height = heif_image_handle_get_height(handle.get());
@@ -124,7 +124,8 @@ DecodedPhoto decode_heif(std::string_view bytes, std::stop_token stop) {
   if (stop.stop_requested()) throw GenerationStopped();
   const int decoded_width = heif_image_get_width(image.get(), heif_channel_Y);
   const int decoded_height = heif_image_get_height(image.get(), heif_channel_Y);
-  if (heif_image_has_channel(image.get(), heif_channel_Y) && decoded_width == width && decoded_height == height) {
+  if (heif_image_has_channel(image.get(), heif_channel_Y) && decoded_width == width &&
+      decoded_height == height) {
     return {grey_plane(image.get(), heif_channel_Y, width, height), 1};
   }
   // Coded as RGB: ask for it as RGB and weigh the colours into grey.
@@ -139,7 +140,8 @@ DecodedPhoto decode_heif(std::string_view bytes, std::stop_token stop) {
       heif_image_get_height(image.get(), heif_channel_interleaved) != height) {
     throw GeneralFailure(DAMAGED_PHOTO_TEXT);
   }
-  const cv::Mat colour(height, width, CV_8UC3, const_cast<std::uint8_t*>(rgb), static_cast<std::size_t>(stride));
+  const cv::Mat colour(height, width, CV_8UC3, const_cast<std::uint8_t*>(rgb),
+                       static_cast<std::size_t>(stride));
   cv::Mat grey;
   cv::cvtColor(colour, grey, cv::COLOR_RGB2GRAY);
   return {grey, 1};

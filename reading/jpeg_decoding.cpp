@@ -1,10 +1,10 @@
 // JPEG through libjpeg-turbo's libjpeg API, which (unlike its TurboJPEG API as Debian 12 ships it) lets a
 // decode be stopped part-way, bounds the decoder's own memory and scans, and decodes at M/8 of the size.
-#include <csetjmp>
-#include <cstdio>  // jpeglib.h needs FILE and size_t first
-
 #include <jerror.h>
 #include <jpeglib.h>
+
+#include <csetjmp>
+#include <cstdio>  // jpeglib.h needs FILE and size_t first
 
 #include "exif_orientation.h"
 #include "failures.h"
@@ -57,7 +57,8 @@ void on_message(j_common_ptr info, int level) {
 
 void no_output(j_common_ptr) {}
 
-// Called for every row of input and output: the stop, and the scans a progressive file makes the decoder pass.
+// Called for every row of input and output: the stop, and the scans a progressive file makes the decoder
+// pass.
 void on_progress(j_common_ptr info) {
   JpegJob& job = job_of(info);
   if (job.stop.stop_requested()) end_decode(job, Ending::stopped);
@@ -94,7 +95,8 @@ bool run(JpegJob& job, std::string_view bytes) {
   }
   job.info.out_color_space = JCS_GRAYSCALE;
   choose_scale(job.info);
-  job.image.create(static_cast<int>(job.info.output_height), static_cast<int>(job.info.output_width), CV_8UC1);
+  job.image.create(static_cast<int>(job.info.output_height), static_cast<int>(job.info.output_width),
+                   CV_8UC1);
   jpeg_start_decompress(&job.info);
   while (job.info.output_scanline < job.info.output_height) {
     JSAMPROW row = job.image.ptr(static_cast<int>(job.info.output_scanline));

@@ -1,5 +1,5 @@
-// The decoders behind decode_photo_bytes, one library each; private to reading/. Each checks the declared size
-// against the limits of photo_decoding.h before it decodes, throws GeneralFailure with a reason of
+// The decoders behind decode_photo_bytes, one library each; private to reading/. Each checks the declared
+// size against the limits of photo_decoding.h before it decodes, throws GeneralFailure with a reason of
 // reading_text.h, keeps its library silent and looks at `stop` where its library lets it.
 #pragma once
 
@@ -11,8 +11,8 @@
 namespace tape::reading::detail {
 
 struct DecodedPhoto {
-  cv::Mat image;         // 8-bit grey
-  int orientation = 1;   // EXIF orientation still to apply (1: upright as decoded)
+  cv::Mat image;        // 8-bit grey
+  int orientation = 1;  // EXIF orientation still to apply (1: upright as decoded)
 };
 
 // JPEG (libjpeg-turbo), decoded at the largest M/8 of its size that fits the pixel budget.

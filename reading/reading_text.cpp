@@ -29,8 +29,8 @@ std::string photo_too_many_pixels_text(std::int64_t width, std::int64_t height) 
 }
 
 std::string heif_too_many_pixels_text(std::int64_t width, std::int64_t height) {
-  static_assert(MAX_HEIF_PIXELS == 100'000'000, "the text names the limit");
-  return "HEIC/HEIF 图片太大（" + pixels_text(width, height) + "），这种格式最多 1 亿像素";
+  static_assert(MAX_HEIF_PIXELS == 50'000'000, "the text names the limit");
+  return "HEIC/HEIF 图片太大（" + pixels_text(width, height) + "），这种格式最多 5000 万像素";
 }
 
 std::string jpeg_needs_too_much_memory_text() {

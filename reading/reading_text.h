@@ -27,7 +27,7 @@ inline constexpr char HEIF_CODING_UNSUPPORTED_TEXT[] = "HEIF 文件里的图片�
 // "图片太大（32768×32768 像素），最多 2.5 亿像素"
 [[nodiscard]] std::string photo_too_many_pixels_text(std::int64_t width, std::int64_t height);
 
-// "HEIC/HEIF 图片太大（12000×9000 像素），这种格式最多 1 亿像素"
+// "HEIC/HEIF 图片太大（12000×9000 像素），这种格式最多 5000 万像素"
 [[nodiscard]] std::string heif_too_many_pixels_text(std::int64_t width, std::int64_t height);
 
 // "渐进式 JPEG 太大，解码需要超过 256 MB 内存"

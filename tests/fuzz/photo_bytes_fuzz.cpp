@@ -18,10 +18,11 @@ using tape::fuzz::check;
 using namespace tape::reading;
 
 bool is_reason(const std::string& reason) {
-  return reason == TRUNCATED_PHOTO_TEXT || reason == DAMAGED_PHOTO_TEXT || reason == PHOTO_OUT_OF_MEMORY_TEXT ||
-         reason == HEIF_CODING_UNSUPPORTED_TEXT || reason == jpeg_needs_too_much_memory_text() ||
-         reason == jpeg_too_many_scans_text() || reason == jpeg_colour_unsupported_text("CMYK") ||
-         reason.starts_with("图片太大（") || reason.starts_with("HEIC/HEIF 图片太大（");
+  return reason == TRUNCATED_PHOTO_TEXT || reason == DAMAGED_PHOTO_TEXT ||
+         reason == PHOTO_OUT_OF_MEMORY_TEXT || reason == HEIF_CODING_UNSUPPORTED_TEXT ||
+         reason == jpeg_needs_too_much_memory_text() || reason == jpeg_too_many_scans_text() ||
+         reason == jpeg_colour_unsupported_text("CMYK") || reason.starts_with("图片太大（") ||
+         reason.starts_with("HEIC/HEIF 图片太大（");
 }
 
 }  // namespace
@@ -42,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   if (format != PhotoFormat::jpeg && format != PhotoFormat::png && format != PhotoFormat::heif) {
-    check(reason.starts_with("不能读取 ") && reason.ends_with(std::string("能读的格式是 ") + PHOTO_FORMATS_TEXT),
+    check(reason.starts_with("不能读取 ") &&
+              reason.ends_with(std::string("能读的格式是 ") + PHOTO_FORMATS_TEXT),
           "a format not read is refused by its name", reason);
     return 0;
   }
@@ -53,6 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(image.type() == CV_8UC1, "the photo is 8-bit grey");
   check(static_cast<std::int64_t>(image.cols) * image.rows <= PHOTO_PIXEL_BUDGET, "within the pixel budget");
   const cv::Mat again = decode_photo_bytes(bytes);
-  check(again.size() == image.size() && cv::countNonZero(again != image) == 0, "decoding again gives the same");
+  check(again.size() == image.size() && cv::countNonZero(again != image) == 0,
+        "decoding again gives the same");
   return 0;
 }

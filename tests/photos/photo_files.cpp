@@ -129,7 +129,8 @@ cv::Mat corner_pattern(int width, int height) {
 
 std::string jpeg_bytes(const cv::Mat& grey, bool progressive) {
   std::vector<std::uint8_t> bytes;
-  cv::imencode(".jpg", grey, bytes, {cv::IMWRITE_JPEG_QUALITY, 90, cv::IMWRITE_JPEG_PROGRESSIVE, progressive});
+  cv::imencode(".jpg", grey, bytes,
+               {cv::IMWRITE_JPEG_QUALITY, 90, cv::IMWRITE_JPEG_PROGRESSIVE, progressive});
   return std::string(bytes.begin(), bytes.end());
 }
 
@@ -152,7 +153,8 @@ std::string white_png_bytes(int width, int height) {
 }
 
 std::string heic_bytes(const cv::Mat& grey, int orientation) {
-  const std::unique_ptr<heif_context, void (*)(heif_context*)> context(heif_context_alloc(), heif_context_free);
+  const std::unique_ptr<heif_context, void (*)(heif_context*)> context(heif_context_alloc(),
+                                                                       heif_context_free);
   heif_encoder* encoder_pointer = nullptr;
   heif_check(heif_context_get_encoder_for_format(context.get(), heif_compression_HEVC, &encoder_pointer));
   const std::unique_ptr<heif_encoder, void (*)(heif_encoder*)> encoder(encoder_pointer, heif_encoder_release);
@@ -228,7 +230,8 @@ std::string with_scans(const std::string& progressive_jpeg, int scans) {
   std::size_t end = first + 2 + u16_at(progressive_jpeg, first + 2);
   while (end + 1 < progressive_jpeg.size()) {
     const auto next = static_cast<unsigned char>(progressive_jpeg[end + 1]);
-    if (static_cast<unsigned char>(progressive_jpeg[end]) == 0xFF && next != 0 && (next < 0xD0 || next > 0xD7)) {
+    if (static_cast<unsigned char>(progressive_jpeg[end]) == 0xFF && next != 0 &&
+        (next < 0xD0 || next > 0xD7)) {
       break;
     }
     ++end;
@@ -275,8 +278,8 @@ std::vector<PhotoFile> make_photo_files(const fs::path& folder) {
   read("heic_named.jpg", heic, 64, 32);
 
   // EXIF orientations: the block stored top-left, seen where the camera says (5–8 turn the photo a quarter).
-  constexpr Corner SEEN[] = {Corner::top_left,    Corner::top_right, Corner::bottom_right, Corner::bottom_left,
-                             Corner::top_left,    Corner::top_right, Corner::bottom_right, Corner::bottom_left};
+  constexpr Corner SEEN[] = {Corner::top_left, Corner::top_right, Corner::bottom_right, Corner::bottom_left,
+                             Corner::top_left, Corner::top_right, Corner::bottom_right, Corner::bottom_left};
   for (int orientation = 1; orientation <= 8; ++orientation) {
     const bool turned = orientation >= 5;
     read("exif_" + std::to_string(orientation) + ".jpg", with_jpeg_orientation(jpeg, orientation),
@@ -294,13 +297,16 @@ std::vector<PhotoFile> make_photo_files(const fs::path& folder) {
   refused("jpeg_bomb.jpg", with_declared_size(jpeg, 30000, 30000), photo_too_many_pixels_text(30000, 30000));
   refused("png_bomb.png", with_declared_size(png, 32768, 32768), photo_too_many_pixels_text(32768, 32768));
   refused("heic_bomb.heic", with_declared_size(heic, 16000, 16000), photo_too_many_pixels_text(16000, 16000));
-  refused("heic_12000x9000.heic", with_declared_size(heic, 12000, 9000), heif_too_many_pixels_text(12000, 9000));
-  refused("progressive_bomb.jpg", with_declared_size(progressive, 12000, 12000), jpeg_needs_too_much_memory_text());
+  refused("heic_12000x9000.heic", with_declared_size(heic, 12000, 9000),
+          heif_too_many_pixels_text(12000, 9000));
+  refused("progressive_bomb.jpg", with_declared_size(progressive, 12000, 12000),
+          jpeg_needs_too_much_memory_text());
   refused("many_scans.jpg", with_scans(progressive, MAX_JPEG_SCANS + 1), jpeg_too_many_scans_text());
 
   // Cut short, and damaged.
   refused("truncated.jpg", jpeg.substr(0, jpeg.size() / 2), TRUNCATED_PHOTO_TEXT);
-  refused("truncated_progressive.jpg", progressive.substr(0, progressive.size() * 2 / 3), TRUNCATED_PHOTO_TEXT);
+  refused("truncated_progressive.jpg", progressive.substr(0, progressive.size() * 2 / 3),
+          TRUNCATED_PHOTO_TEXT);
   refused("truncated.png", png.substr(0, png.size() / 2), TRUNCATED_PHOTO_TEXT);
   refused("truncated.heic", heic.substr(0, heic.size() / 2), TRUNCATED_PHOTO_TEXT);
   std::string no_components = jpeg;
@@ -317,7 +323,11 @@ std::vector<PhotoFile> make_photo_files(const fs::path& folder) {
   refused("photo.tif", std::string("II*\0\x08\0\0\0", 8), photo_format_unsupported_text("TIFF"));
   refused("photo.bmp", "BM" + std::string(60, '\0'), photo_format_unsupported_text("BMP"));
   refused("photo.gif", "GIF89a" + std::string(20, '\0'), photo_format_unsupported_text("GIF"));
-  refused("photo.avif", std::string("\0\0\0\x1C" "ftypavif\0\0\0\0", 16), photo_format_unsupported_text("AVIF"));
+  refused("photo.avif",
+          std::string("\0\0\0\x1C"
+                      "ftypavif\0\0\0\0",
+                      16),
+          photo_format_unsupported_text("AVIF"));
 
   // Files that are no regular file, and one far beyond the size limit (sparse: it takes no disk).
   const fs::path fifo = folder / "fifo.jpg";

@@ -1,8 +1,8 @@
 // Test support: photo files of every format the programs read, made at run time, and the hostile files that
-// phones, chat programs and shared folders can hand them: bombs that declare more pixels than they hold, files
-// cut short, endless or special files, a huge sparse file, wrong extensions, EXIF orientations. Shared by
-// the decoding tests (which expect a refusal or a reading of each) and the benchmark that measures the time
-// and memory each takes.
+// phones, chat programs and shared folders can hand them: bombs that declare more pixels than they hold,
+// files cut short, endless or special files, a huge sparse file, wrong extensions, EXIF orientations. Shared
+// by the decoding tests (which expect a refusal or a reading of each) and the benchmark that measures the
+// time and memory each takes.
 #pragma once
 
 #include <filesystem>

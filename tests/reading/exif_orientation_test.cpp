@@ -16,7 +16,8 @@ std::string tiff(bool big_endian, const std::string& entries, int count) {
     return big_endian ? std::string{static_cast<char>(value >> 8), static_cast<char>(value & 0xFF)}
                       : std::string{static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)};
   };
-  const std::string header = big_endian ? std::string("MM\0*\0\0\0\x08", 8) : std::string("II*\0\x08\0\0\0", 8);
+  const std::string header =
+      big_endian ? std::string("MM\0*\0\0\0\x08", 8) : std::string("II*\0\x08\0\0\0", 8);
   return header + u16(static_cast<unsigned>(count)) + entries + std::string(4, '\0');
 }
 
@@ -45,14 +46,14 @@ TEST(ExifOrientation, DamagedDataIsUpright) {
   const std::string cases[] = {
       "",
       "II*",
-      tiff(false, six, 2).substr(0, 20),                             // the entry cut off
-      tiff(false, entry(false, 0x010F, 2, 4, 0), 0xFFFF),            // more entries declared than there are
-      std::string("II*\0\xFF\xFF\xFF\x7F", 8) + six,                 // IFD 0 beyond the data
-      tiff(false, entry(false, 0x0112, 4, 1, 6), 1),                 // a LONG, not a SHORT
-      tiff(false, entry(false, 0x0112, 3, 0, 6), 1),                 // no value
-      tiff(false, entry(false, 0x0112, 3, 1, 9), 1),                 // no such orientation
+      tiff(false, six, 2).substr(0, 20),                   // the entry cut off
+      tiff(false, entry(false, 0x010F, 2, 4, 0), 0xFFFF),  // more entries declared than there are
+      std::string("II*\0\xFF\xFF\xFF\x7F", 8) + six,       // IFD 0 beyond the data
+      tiff(false, entry(false, 0x0112, 4, 1, 6), 1),       // a LONG, not a SHORT
+      tiff(false, entry(false, 0x0112, 3, 0, 6), 1),       // no value
+      tiff(false, entry(false, 0x0112, 3, 1, 9), 1),       // no such orientation
       tiff(false, entry(false, 0x0112, 3, 1, 0), 1),
-      std::string("MM*\0\0\0\0\x08", 8) + six,                       // neither byte order's mark
+      std::string("MM*\0\0\0\0\x08", 8) + six,  // neither byte order's mark
   };
   for (const std::string& data : cases) EXPECT_EQ(exif_orientation(data), 1) << testing::PrintToString(data);
 }
@@ -61,14 +62,18 @@ TEST(JpegExif, FindsTheExifSegmentBeforeTheFirstScan) {
   const std::string exif("II*\0\x08\0\0\0", 8);
   const std::string app0 = std::string("\xFF\xE0\0\x06JFIF", 8);
   const std::string xmp = std::string("\xFF\xE1\0\x06http", 8);
-  const std::string app1 = std::string("\xFF\xE1\0\x10" "Exif\0\0", 10) + exif;
+  const std::string app1 = std::string(
+                               "\xFF\xE1\0\x10"
+                               "Exif\0\0",
+                               10) +
+                           exif;
   const std::string soi = "\xFF\xD8";
   const std::string sos = std::string("\xFF\xDA\0\x02", 4);
   EXPECT_EQ(jpeg_exif(soi + app0 + xmp + app1 + sos), exif);
-  EXPECT_EQ(jpeg_exif(soi + "\xFF\xFF" + app1), exif);  // a fill byte first
-  EXPECT_EQ(jpeg_exif(soi + app0 + sos + app1), "");                            // after the scan: not looked at
-  EXPECT_EQ(jpeg_exif(soi + app1.substr(0, 9)), "");                             // cut inside the segment
-  EXPECT_EQ(jpeg_exif(soi + std::string("\xFF\xE1\0\x01", 4) + app1), "");       // a length below its own
+  EXPECT_EQ(jpeg_exif(soi + "\xFF\xFF" + app1), exif);                      // a fill byte first
+  EXPECT_EQ(jpeg_exif(soi + app0 + sos + app1), "");                        // after the scan: not looked at
+  EXPECT_EQ(jpeg_exif(soi + app1.substr(0, 9)), "");                        // cut inside the segment
+  EXPECT_EQ(jpeg_exif(soi + std::string("\xFF\xE1\0\x01", 4) + app1), "");  // a length below its own
 }
 
 TEST(Upright, TurnsAndMirrorsAsTheOrientationSays) {

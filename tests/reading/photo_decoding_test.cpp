@@ -30,7 +30,8 @@ using test_photos::Corner;
 void expect_block(const cv::Mat& image, Corner block) {
   const int half_width = image.cols / 2, half_height = image.rows / 2;
   const auto mean = [&](bool right, bool bottom) {
-    return cv::mean(image(cv::Rect(right ? half_width : 0, bottom ? half_height : 0, half_width, half_height)))[0];
+    return cv::mean(
+        image(cv::Rect(right ? half_width : 0, bottom ? half_height : 0, half_width, half_height)))[0];
   };
   const bool right = block == Corner::top_right || block == Corner::bottom_right;
   const bool bottom = block == Corner::bottom_left || block == Corner::bottom_right;
@@ -67,11 +68,23 @@ TEST(PhotoDecoding, KnowsFormatsByTheirBytes) {
   const std::pair<std::string, PhotoFormat> cases[] = {
       {"\xFF\xD8\xFF\xE0", PhotoFormat::jpeg},
       {"\x89PNG\r\n\x1A\n", PhotoFormat::png},
-      {std::string("\0\0\0\x18" "ftypheic", 12), PhotoFormat::heif},
-      {std::string("\0\0\0\x18" "ftypmif1", 12), PhotoFormat::heif},
-      {std::string("\0\0\0\x18" "ftypavif", 12), PhotoFormat::avif},
-      {std::string("\0\0\0\x18" "ftypisom", 12), PhotoFormat::unknown},  // an MP4 video
-      {"RIFF\x10\0\0\0WEBP", PhotoFormat::unknown},                     // cut before "WEBP"
+      {std::string("\0\0\0\x18"
+                   "ftypheic",
+                   12),
+       PhotoFormat::heif},
+      {std::string("\0\0\0\x18"
+                   "ftypmif1",
+                   12),
+       PhotoFormat::heif},
+      {std::string("\0\0\0\x18"
+                   "ftypavif",
+                   12),
+       PhotoFormat::avif},
+      {std::string("\0\0\0\x18"
+                   "ftypisom",
+                   12),
+       PhotoFormat::unknown},                        // an MP4 video
+      {"RIFF\x10\0\0\0WEBP", PhotoFormat::unknown},  // cut before "WEBP"
       {std::string("RIFF\x10\0\0\0WEBP", 12), PhotoFormat::webp},
       {"\xFF\xD8", PhotoFormat::unknown},
       {"", PhotoFormat::unknown},
@@ -87,8 +100,8 @@ TEST(PhotoDecoding, StopsWhenAsked) {
   const cv::Mat pattern = test_photos::corner_pattern(64, 32);
   std::stop_source stopped;
   stopped.request_stop();
-  for (const std::string& bytes :
-       {test_photos::jpeg_bytes(pattern), test_photos::png_bytes(pattern), test_photos::heic_bytes(pattern)}) {
+  for (const std::string& bytes : {test_photos::jpeg_bytes(pattern), test_photos::png_bytes(pattern),
+                                   test_photos::heic_bytes(pattern)}) {
     EXPECT_THROW((void)decode_photo_bytes(bytes, stopped.get_token()), GenerationStopped);
   }
 
