@@ -1,10 +1,13 @@
 // JPEG through libjpeg-turbo's libjpeg API, which (unlike its TurboJPEG API as Debian 12 ships it) lets a
 // decode be stopped part-way, bounds the decoder's own memory and scans, and decodes at M/8 of the size.
-#include <jerror.h>
+// jpeglib.h needs FILE and size_t declared before it.
+// clang-format off
+#include <cstdio>
 #include <jpeglib.h>
+#include <jerror.h>
+// clang-format on
 
 #include <csetjmp>
-#include <cstdio>  // jpeglib.h needs FILE and size_t first
 
 #include "exif_orientation.h"
 #include "failures.h"

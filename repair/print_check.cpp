@@ -27,13 +27,11 @@ namespace {
 constexpr double MM_PER_INCH = 25.4;
 constexpr double POINTS_PER_INCH = 72;
 constexpr double PLACE_TOLERANCE_MM = 2;
-// A page is rasterised in bands across its whole width of at most this many pixels (4 bytes each, and the
-// detector's copies of a band in grey), so that a roll page metres long costs what an office sheet does.
-constexpr std::int64_t BAND_PIXELS = 16 << 20;
-// Bands overlap by this much, so that every marker lies whole in a band and clear of its edges: a marker is
-// taken from the band whose middle part (all but half the overlap at each inner edge) holds its centre.
-constexpr double BAND_OVERLAP_MM = 25;
-static_assert(BAND_OVERLAP_MM / 2 > CELL_MM / 2 + PLACE_TOLERANCE_MM, "a marker fits in half the overlap");
+// Only the part of a page around each strip's cells is rasterised, with this much paper around them (the
+// marker's white surround and the tolerance of its place), since nothing else there is read. A strip's part
+// is some 55 mm across and at most 5080 mm long (a PDF page's longest side): at READ_BACK_DPI at most about
+// 10 megapixels, 40 MB as poppler draws it, however wide the roll or long its page.
+constexpr double STRIP_ROOM_MM = 10;
 
 double pixels(double mm) { return mm / MM_PER_INCH * READ_BACK_DPI; }
 
@@ -45,14 +43,39 @@ void silence_poppler() {
                  [] { poppler::set_debug_error_function([](const std::string&, void*) {}, nullptr); });
 }
 
-// Rows `first` to `first + rows` of the page at READ_BACK_DPI, as 8-bit grey on white paper.
-cv::Mat render_band(const poppler::page& page, int index, int width, int first, int rows,
-                    const std::filesystem::path& pdf) {
+// A rectangle of the page's pixels at READ_BACK_DPI.
+struct PixelBox {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+// The box around the cells of `strip`, within the page.
+PixelBox cells_box(const print::Strip& strip, int page_width, int page_height) {
+  double left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
+  for (const std::int64_t column : {strip.first_column, strip.end_column - 1}) {
+    for (int row = 0; row < 2; ++row) {
+      const print::Point centre = strip.cell_centre(column, row);
+      left = std::min(left, centre.x);
+      right = std::max(right, centre.x);
+      top = std::min(top, centre.y);
+      bottom = std::max(bottom, centre.y);
+    }
+  }
+  const double room = CELL_MM / 2 + STRIP_ROOM_MM;
+  PixelBox box;
+  box.x = std::clamp(static_cast<int>(std::floor(pixels(left - room))), 0, page_width);
+  box.y = std::clamp(static_cast<int>(std::floor(pixels(top - room))), 0, page_height);
+  box.width = std::clamp(static_cast<int>(std::ceil(pixels(right + room))), 0, page_width) - box.x;
+  box.height = std::clamp(static_cast<int>(std::ceil(pixels(bottom + room))), 0, page_height) - box.y;
+  return box;
+}
+
+// `box` of the page at READ_BACK_DPI, as 8-bit grey on white paper.
+cv::Mat render(const poppler::page& page, int index, const PixelBox& box, const std::filesystem::path& pdf) {
   poppler::page_renderer renderer;
   renderer.set_render_hint(poppler::page_renderer::antialiasing, true);
   renderer.set_paper_color(0xffffffff);
   const poppler::image image =
-      renderer.render_page(&page, READ_BACK_DPI, READ_BACK_DPI, 0, first, width, rows);
+      renderer.render_page(&page, READ_BACK_DPI, READ_BACK_DPI, box.x, box.y, box.width, box.height);
   if (!image.is_valid() || image.format() != poppler::image::format_argb32) {
     throw GeneralFailure("无法绘制打印文件 " + path_text(pdf) + " 的第 " + std::to_string(index + 1) + " 页");
   }
@@ -63,34 +86,29 @@ cv::Mat render_band(const poppler::page& page, int index, int width, int first, 
   return grey;
 }
 
-// The markers of page `index`, with their centres in the page's pixels at READ_BACK_DPI, found band by band.
-std::vector<reading::Marker> page_markers(const poppler::document& document, int index,
+// The markers around the strips of the page `planned`, with their centres in the page's pixels.
+std::vector<reading::Marker> page_markers(const poppler::document& document, const print::PrintPage& planned,
                                           const std::filesystem::path& pdf, const std::stop_token& stop) {
+  const int index = static_cast<int>(planned.index);
   const std::unique_ptr<poppler::page> page(document.create_page(index));
   if (!page)
     throw GeneralFailure("无法读取打印文件 " + path_text(pdf) + " 的第 " + std::to_string(index + 1) + " 页");
-  const poppler::rectf box = page->page_rect(poppler::media_box);
-  const int width = static_cast<int>(std::ceil(box.width() / POINTS_PER_INCH * READ_BACK_DPI));
-  const int height = static_cast<int>(std::ceil(box.height() / POINTS_PER_INCH * READ_BACK_DPI));
-  const int overlap = static_cast<int>(std::ceil(pixels(BAND_OVERLAP_MM)));
-  // Paper is at most 5080 mm wide (a PDF page's limit): a band of twice the overlap stays within the budget.
-  const int band = std::max(2 * overlap + 1, static_cast<int>(BAND_PIXELS / std::max(width, 1)));
+  const poppler::rectf size = page->page_rect(poppler::media_box);
+  const int width = static_cast<int>(std::ceil(size.width() / POINTS_PER_INCH * READ_BACK_DPI));
+  const int height = static_cast<int>(std::ceil(size.height() / POINTS_PER_INCH * READ_BACK_DPI));
   const double side = pixels(CELL_MM);
   std::vector<reading::Marker> markers;
-  for (int first = 0; first < height; first += band - overlap) {
+  for (const print::Strip& strip : planned.strips) {
     if (stop.stop_requested()) throw GenerationStopped();
-    const int rows = std::min(band, height - first);
-    const bool last = first + rows >= height;
-    const double keep_from = first == 0 ? 0 : first + overlap / 2.0;
-    const double keep_to = last ? height : first + rows - overlap / 2.0;
-    const cv::Mat grey = render_band(*page, index, width, first, rows, pdf);
-    for (reading::Marker marker : reading::detect_markers(grey, 0.7 * side, 1.3 * side)) {
-      const cv::Point2d shift(0, first);
+    const PixelBox box = cells_box(strip, width, height);
+    if (box.width <= 0 || box.height <= 0) continue;
+    const cv::Point2d shift(box.x, box.y);
+    for (reading::Marker marker :
+         reading::detect_markers(render(*page, index, box, pdf), 0.7 * side, 1.3 * side)) {
       marker.centre += shift;
       for (cv::Point2d& corner : marker.corners) corner += shift;
-      if (marker.centre.y >= keep_from && marker.centre.y < keep_to) markers.push_back(marker);
+      markers.push_back(marker);
     }
-    if (last) break;
   }
   return markers;
 }
@@ -111,8 +129,9 @@ ReadBack read_back_print_file(const std::filesystem::path& pdf, const DocumentLa
   }
   ReadBack result;
   for (std::int64_t index = 0; index < plan.page_count(); ++index) {
-    const std::vector<reading::Marker> markers = page_markers(*document, static_cast<int>(index), pdf, stop);
-    for (const print::Strip& strip : plan.page(index).strips) {
+    const print::PrintPage page = plan.page(index);
+    const std::vector<reading::Marker> markers = page_markers(*document, page, pdf, stop);
+    for (const print::Strip& strip : page.strips) {
       for (std::int64_t column = strip.first_column; column < strip.end_column; ++column) {
         for (int row = 0; row < 2; ++row) {
           const std::int32_t expected =
