@@ -1,8 +1,10 @@
 #include "photo_decoding.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <opencv2/imgproc.hpp>
+#include <utility>
 
 #include "exif_orientation.h"
 #include "failures.h"
