@@ -40,8 +40,7 @@ inline constexpr char DROP_PHOTOS_TEXT[] = "或把照片拖到这里";
 inline constexpr char NO_PHOTOS_TEXT[] = "请选择损坏处的照片（两侧各带至少两列完好的码），或把照片拖到这里";
 inline constexpr char READING_PHOTOS_TEXT[] = "正在读取照片......";
 inline constexpr char PHOTO_DIALOG_TITLE[] = "选择损坏处的照片";
-inline constexpr char PHOTO_FILTER_TEXT[] =
-    "照片 (*.jpg *.jpeg *.png *.bmp *.tif *.tiff *.webp);;所有文件 (*)";
+inline constexpr char PHOTO_FILTER_TEXT[] = "照片 (*.jpg *.jpeg *.jfif *.png *.heic *.heif);;所有文件 (*)";
 inline constexpr char PIECE_START_TEXT[] = "修复片起点(m):";
 inline constexpr char PIECE_END_TEXT[] = "修复片终点(m):";
 inline constexpr char MAKE_PIECE_TEXT[] = "生成修复片";
