@@ -44,8 +44,7 @@ inline constexpr char FIT_PHOTO_TEXT[] = "适应窗口";
 inline constexpr char NO_PHOTOS_TEXT[] = "请选择损坏处的照片（两侧各带至少两列完好的码），或把照片拖到这里";
 inline constexpr char READING_PHOTOS_TEXT[] = "正在读取照片......";
 inline constexpr char PHOTO_DIALOG_TITLE[] = "选择损坏处的照片";
-inline constexpr char PHOTO_FILTER_TEXT[] =
-    "照片 (*.jpg *.jpeg *.png *.bmp *.tif *.tiff *.webp);;所有文件 (*)";
+inline constexpr char PHOTO_FILTER_TEXT[] = "照片 (*.jpg *.jpeg *.jfif *.png *.heic *.heif);;所有文件 (*)";
 inline constexpr char PARENT_START_TEXT[] = "母码带起点(m):";
 inline constexpr char PARENT_END_TEXT[] = "母码带终点(m):";
 inline constexpr char PLACE_WAITS_TEXT[] = "改正母码带的起点和终点后，照片会重新定位";

@@ -48,8 +48,10 @@ PhotoLook look_at_photos(const std::vector<std::filesystem::path>& paths, const 
     PhotoSeen& seen = look.photos.emplace_back();
     seen.path = path;
     try {
-      seen.image = reading::decode_photo(path);
+      seen.image = reading::decode_photo(path, stop);
       seen.read = reading::read_photo(seen.image);
+    } catch (const GenerationStopped&) {
+      throw;
     } catch (const reading::ReadingRefused& e) {
       // Named as survey_photos names it.
       if (!look.failure) {

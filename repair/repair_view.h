@@ -36,8 +36,8 @@ struct PhotoLook {
 // Decodes and reads every photo, then places them together as survey_photos does. A photo that cannot be
 // decoded or read does not stop the others from being read; the place is looked for only when all were read.
 // Photos refused for the kind `hint` asks for are placed once more in every book, to tell a photo of the
-// other kind of tape. Throws GenerationStopped between photos once `stop` is requested; every other failure
-// is in the answer. REQUIRES: paths is not empty.
+// other kind of tape. Throws GenerationStopped once `stop` is requested (between photos and while one is
+// decoded); every other failure is in the answer. REQUIRES: paths is not empty.
 [[nodiscard]] PhotoLook look_at_photos(const std::vector<std::filesystem::path>& paths,
                                        const reading::TapeHint& hint, std::stop_token stop = {});
 

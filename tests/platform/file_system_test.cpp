@@ -7,11 +7,14 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <stop_token>
 #include <string>
 #include <vector>
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <sys/stat.h>
 #endif
 
 #include "../support/code_folder.h"
@@ -83,6 +86,59 @@ TEST(ReadFile, FailureNamesThePathInUtf8AndTheReasonInChinese) {
       EXPECT_EQ(std::string(e.what()), "无法读取文件 " + expected_text(c.path) + ": " + c.reason);
     }
   }
+}
+
+// Limits and what is no regular file, found before anything can block: a folder, a device (on Windows NUL),
+// and elsewhere a FIFO without a writer (open() would wait for one) and an endless device, also behind a
+// link.
+TEST(ReadRegularFile, ReadsWithinTheLimitAndRefusesWhatIsNoRegularFile) {
+  TempFolder folder("read_regular_file");
+  const fs::path file = folder.path() / utf8_name("照片 𠮷.jpg");
+  write_bytes(file, "0123456789");
+  const LimitedRead whole = read_regular_file(file, 10);
+  EXPECT_EQ(whole.outcome, LimitedRead::Outcome::read);
+  EXPECT_EQ(whole.bytes, "0123456789");
+  EXPECT_EQ(whole.size, 10u);
+  const LimitedRead large = read_regular_file(file, 9);
+  EXPECT_EQ(large.outcome, LimitedRead::Outcome::too_large);
+  EXPECT_EQ(large.size, 10u);
+  EXPECT_EQ(large.bytes, "");
+  write_bytes(file, "");
+  EXPECT_EQ(read_regular_file(file, 0).outcome, LimitedRead::Outcome::read);
+
+  std::vector<fs::path> special = {folder.path()};
+#ifdef _WIN32
+  special.push_back("NUL");
+#else
+  const fs::path fifo = folder.path() / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  special.push_back(fifo);
+  special.push_back("/dev/zero");
+  const fs::path link = folder.path() / "zero.jpg";
+  fs::create_symlink("/dev/zero", link);
+  special.push_back(link);
+#endif
+  for (const fs::path& path : special) {
+    EXPECT_EQ(read_regular_file(path, 1 << 20).outcome, LimitedRead::Outcome::not_regular)
+        << expected_text(path);
+  }
+
+  const fs::path missing = folder.path() / utf8_name("码带工具") / "missing.jpg";
+  try {
+    (void)read_regular_file(missing, 1 << 20);
+    ADD_FAILURE() << "read a missing file";
+  } catch (const GeneralFailure& e) {
+    EXPECT_EQ(std::string(e.what()), "无法读取文件 " + expected_text(missing) + ": " + NO_SUCH_ENTRY_TEXT);
+  }
+}
+
+TEST(ReadRegularFile, LooksAtTheStopBetweenPieces) {
+  TempFolder folder("read_regular_file_stop");
+  const fs::path file = folder.path() / "photo.jpg";
+  write_bytes(file, std::string(1 << 20, 'x'));
+  std::stop_source stop;
+  stop.request_stop();
+  EXPECT_THROW((void)read_regular_file(file, 2 << 20, stop.get_token()), GenerationStopped);
 }
 
 TEST(EntryExists, TellsWhatStandsAtAPath) {

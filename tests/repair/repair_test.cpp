@@ -133,6 +133,15 @@ TEST_F(RepairTest, PiecesOfTornPhotosHoldTheLaidTapesCellsAndReadBack) {
        test_photos::camera(-35, 0.25, true, 1, 2, 0.1, 60, 9),
        {},
        "a3"},
+      {"new tape at 4700 m on a roll a metre wide and five long, of which only the strip is read back",
+       700,
+       {"new", "4700", "4700.5"},
+       235000,
+       235004,
+       {5, 6},
+       test_photos::camera(-8, 0.15, false, 1, 3, 0.2, 60, 4),
+       {"--new"},
+       "roll:1000x5080"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
