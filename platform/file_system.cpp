@@ -17,6 +17,7 @@
 #endif
 
 #include "failures.h"
+#include "system_message.h"
 #include "wide_text.h"
 
 namespace tape {
@@ -26,7 +27,7 @@ namespace {
 #ifdef _WIN32
 
 [[noreturn]] void fail_read(const std::filesystem::path& path, DWORD error) {
-  throw GeneralFailure("无法读取文件 " + path_text(path) + ": " + detail::windows_error_text(error));
+  throw GeneralFailure("无法读取文件 " + path_text(path) + ": " + system_message(error));
 }
 
 class Handle {
@@ -43,7 +44,7 @@ class Handle {
 #else
 
 [[noreturn]] void fail_read(const std::filesystem::path& path, int error) {
-  throw GeneralFailure("无法读取文件 " + path_text(path) + ": " + std::generic_category().message(error));
+  throw GeneralFailure("无法读取文件 " + path_text(path) + ": " + system_message(error));
 }
 
 class Descriptor {
@@ -281,14 +282,14 @@ void create_folders(const std::filesystem::path& folder) {
   if (!normal.has_filename() && normal.has_relative_path()) normal = normal.parent_path();
   if (normal.empty()) return;
   if (const DWORD error = create_folder_chain(normal); error != 0) {
-    throw GeneralFailure(detail::windows_error_text(error) + ": " + path_text(folder));
+    throw GeneralFailure(system_message(error) + ": " + path_text(folder));
   }
 }
 
 void replace_file(const std::filesystem::path& from, const std::filesystem::path& to) {
   if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     throw GeneralFailure("无法把 " + path_text(from) + " 移到 " + path_text(to) + ": " +
-                         detail::windows_error_text(GetLastError()));
+                         system_message(GetLastError()));
   }
 }
 
@@ -312,13 +313,13 @@ bool entry_exists(const std::filesystem::path& path) noexcept {
 void create_folders(const std::filesystem::path& folder) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
-  if (error) throw GeneralFailure(error.message() + ": " + path_text(folder));
+  if (error) throw GeneralFailure(system_message(error) + ": " + path_text(folder));
 }
 
 void replace_file(const std::filesystem::path& from, const std::filesystem::path& to) {
   if (::rename(from.c_str(), to.c_str()) != 0) {
     throw GeneralFailure("无法把 " + path_text(from) + " 移到 " + path_text(to) + ": " +
-                         std::generic_category().message(errno));
+                         system_message(errno));
   }
 }
 

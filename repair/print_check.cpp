@@ -116,7 +116,8 @@ std::vector<reading::Marker> page_markers(const poppler::document& document, con
 }  // namespace
 
 ReadBack read_back_print_file(const std::filesystem::path& pdf, const DocumentLayout& layout,
-                              const CodeRows& columns, const print::Paper& paper, std::stop_token stop) {
+                              const CodeRows& columns, const print::Paper& paper, JobProgress* progress,
+                              std::stop_token stop) {
   silence_poppler();
   const std::string bytes = read_file(pdf);
   const std::unique_ptr<poppler::document> document(
@@ -127,6 +128,7 @@ ReadBack read_back_print_file(const std::filesystem::path& pdf, const DocumentLa
     throw GeneralFailure("打印文件 " + path_text(pdf) + " 有 " + std::to_string(document->pages()) +
                          " 页，应有 " + std::to_string(plan.page_count()) + " 页");
   }
+  if (progress) progress->add_work(plan.page_count(), JobStep::read_back);
   ReadBack result;
   for (std::int64_t index = 0; index < plan.page_count(); ++index) {
     const print::PrintPage page = plan.page(index);
@@ -152,6 +154,7 @@ ReadBack read_back_print_file(const std::filesystem::path& pdf, const DocumentLa
       }
     }
     ++result.pages;
+    if (progress) progress->add_done(1, JobStep::read_back);
   }
   return result;
 }
