@@ -56,6 +56,8 @@ bool cut_short(std::string_view bytes) {
 }
 
 [[noreturn]] void fail(const heif_error& error, std::string_view bytes) {
+  if (error.subcode == heif_suberror_Security_limit_exceeded)
+    throw GeneralFailure(HEIF_CANVAS_TOO_LARGE_TEXT);
   if (error.code == heif_error_Memory_allocation_error) throw GeneralFailure(PHOTO_OUT_OF_MEMORY_TEXT);
   if (error.subcode == heif_suberror_End_of_data || cut_short(bytes))
     throw GeneralFailure(TRUNCATED_PHOTO_TEXT);
@@ -107,9 +109,13 @@ DecodedPhoto decode_heif(std::string_view bytes, std::stop_token stop) {
   const int width = heif_image_handle_get_width(handle.get());
   const int height = heif_image_handle_get_height(handle.get());
   check_declared_size(width, height);
-  if (static_cast<std::int64_t>(width) * height > MAX_HEIF_PIXELS) {
+  if (static_cast<std::int64_t>(width) * height > MAX_HEIF_PIXELS || width > MAX_HEIF_SIDE ||
+      height > MAX_HEIF_SIDE) {
     throw GeneralFailure(heif_too_many_pixels_text(width, height));
   }
+  // From here on the limit holds for what libheif allocates on its own account too (a grid's or an
+  // overlay's canvas); the image's extent was held to the pixel limit above.
+  heif_context_set_maximum_image_size_limit(context.get(), MAX_HEIF_SIDE + 1);
   if (stop.stop_requested()) throw GenerationStopped();
 
   const std::unique_ptr<heif_decoding_options, OptionsFree> options(heif_decoding_options_alloc());

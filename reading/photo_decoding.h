@@ -22,6 +22,9 @@ inline constexpr std::int64_t MAX_PHOTO_PIXELS = 250'000'000;
 // lower limit, which a 50 MP phone camera's HEIF stays below and which keeps a decode to a few seconds and
 // about 300 MB.
 inline constexpr std::int64_t MAX_HEIF_PIXELS = 50'000'000;
+// A HEIF grid or overlay declares its canvas apart from the image's extent, and libheif allocates it before
+// it decodes a tile: each side of both is held to this (every 4:3 or 16:9 photo within 50 MP stays below it).
+inline constexpr int MAX_HEIF_SIDE = 12'000;
 // The most pixels a decoded photo has: larger ones are decoded or reduced to fit, keeping their shape.
 inline constexpr std::int64_t PHOTO_PIXEL_BUDGET = 64'000'000;
 // The JPEG decoder's own working memory (a progressive JPEG holds all its coefficients, 2 bytes each).

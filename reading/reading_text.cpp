@@ -28,9 +28,10 @@ std::string photo_too_many_pixels_text(std::int64_t width, std::int64_t height) 
   return "图片太大（" + pixels_text(width, height) + "），最多 2.5 亿像素";
 }
 
+static_assert(MAX_HEIF_PIXELS == 50'000'000 && MAX_HEIF_SIDE == 12'000, "the texts name the limits");
+
 std::string heif_too_many_pixels_text(std::int64_t width, std::int64_t height) {
-  static_assert(MAX_HEIF_PIXELS == 50'000'000, "the text names the limit");
-  return "HEIC/HEIF 图片太大（" + pixels_text(width, height) + "），这种格式最多 5000 万像素";
+  return "HEIC/HEIF 图片太大（" + pixels_text(width, height) + "），" + HEIF_LIMITS_TEXT;
 }
 
 std::string jpeg_needs_too_much_memory_text() {

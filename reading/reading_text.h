@@ -17,6 +17,10 @@ inline constexpr char NOT_REGULAR_FILE_TEXT[] = "不是普通文件（是文件�
 inline constexpr char DAMAGED_PHOTO_TEXT[] = "图片数据已损坏";
 inline constexpr char PHOTO_OUT_OF_MEMORY_TEXT[] = "内存不足，无法解码图片";
 inline constexpr char HEIF_CODING_UNSUPPORTED_TEXT[] = "HEIF 文件里的图片用了不支持的编码";
+inline constexpr char HEIF_LIMITS_TEXT[] = "这种格式最多 5000 万像素、每边最多 12000 像素";
+// A grid or overlay whose canvas is larger than the limits.
+inline constexpr char HEIF_CANVAS_TOO_LARGE_TEXT[] =
+    "HEIC/HEIF 图片太大，这种格式最多 5000 万像素、每边最多 12000 像素";
 
 // "无法读取图片 <path>: <reason>": how every failure to take a photo file reaches the user.
 [[nodiscard]] std::string photo_failure_text(const std::filesystem::path& path, std::string_view reason);
@@ -27,7 +31,7 @@ inline constexpr char HEIF_CODING_UNSUPPORTED_TEXT[] = "HEIF 文件里的图片�
 // "图片太大（32768×32768 像素），最多 2.5 亿像素"
 [[nodiscard]] std::string photo_too_many_pixels_text(std::int64_t width, std::int64_t height);
 
-// "HEIC/HEIF 图片太大（12000×9000 像素），这种格式最多 5000 万像素"
+// "HEIC/HEIF 图片太大（12000×9000 像素），这种格式最多 5000 万像素、每边最多 12000 像素"
 [[nodiscard]] std::string heif_too_many_pixels_text(std::int64_t width, std::int64_t height);
 
 // "渐进式 JPEG 太大，解码需要超过 256 MB 内存"

@@ -242,6 +242,58 @@ std::string with_scans(const std::string& progressive_jpeg, int scans) {
   return progressive_jpeg.substr(0, end) + repeated + progressive_jpeg.substr(end);
 }
 
+namespace {
+
+std::string box(const std::string& type, const std::string& body) {
+  return u32_text(static_cast<std::uint32_t>(8 + body.size())) + type + body;
+}
+
+// A box with a version and flags before its body.
+std::string full_box(const std::string& type, const std::string& body) {
+  return box(type, std::string(4, '\0') + body);
+}
+
+std::string u16_text(unsigned value) {
+  std::string text(2, '\0');
+  put_u16(text, 0, value);
+  return text;
+}
+
+}  // namespace
+
+std::string heif_overlay_bytes(int canvas_width, int canvas_height) {
+  using namespace std::string_literals;
+  const std::string ftyp = box("ftyp", "heic"s + u32_text(0) + "mif1heic");
+  const std::string tile = u32_text(4) + "\x26\x01\xAF\x00"s;  // one HEVC unit, never decoded
+  // Version 0, 32-bit fields; a white background, the canvas, the tile's offset.
+  const std::string overlay = "\0\x01"s + std::string(8, '\xFF') +
+                              u32_text(static_cast<std::uint32_t>(canvas_width)) +
+                              u32_text(static_cast<std::uint32_t>(canvas_height)) + u32_text(0) + u32_text(0);
+  const std::string hvcc = box("hvcC", "\x01"s + std::string(20, '\0') + "\x03\0"s);
+  const std::string ispe = full_box("ispe", u32_text(64) + u32_text(32));
+  const auto infe = [](unsigned id, const std::string& type) {
+    return box("infe", "\x02\0\0\0"s + u16_text(id) + u16_text(0) + type + "\0"s);
+  };
+  const auto meta_with = [&](std::size_t data_at) {
+    const auto location = [](unsigned id, std::size_t at, std::size_t length) {
+      return u16_text(id) + u16_text(0) + u16_text(1) + u32_text(static_cast<std::uint32_t>(at)) +
+             u32_text(static_cast<std::uint32_t>(length));
+    };
+    return full_box("meta", full_box("hdlr", u32_text(0) + "pict" + std::string(12, '\0') + "\0"s) +
+                                full_box("pitm", u16_text(2)) +
+                                full_box("iinf", u16_text(2) + infe(1, "hvc1") + infe(2, "iovl")) +
+                                full_box("iref", box("dimg", u16_text(2) + u16_text(1) + u16_text(1))) +
+                                full_box("iloc", "\x44\0"s + u16_text(2) + location(1, data_at, tile.size()) +
+                                                     location(2, data_at + tile.size(), overlay.size())) +
+                                box("iprp", box("ipco", ispe + hvcc) +
+                                                full_box("ipma", u32_text(2) + u16_text(1) + "\x02\x82\x01"s +
+                                                                     u16_text(2) + "\x01\x01"s)));
+  };
+  // The item locations point into mdat, whose place depends on the meta box's size, which does not.
+  const std::size_t data_at = ftyp.size() + meta_with(0).size() + 8;
+  return ftyp + meta_with(data_at) + box("mdat", tile + overlay);
+}
+
 void write_bytes(const fs::path& path, const std::string& bytes) {
   std::ofstream file(path, std::ios::binary);
   file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -299,6 +351,11 @@ std::vector<PhotoFile> make_photo_files(const fs::path& folder) {
   refused("heic_bomb.heic", with_declared_size(heic, 16000, 16000), photo_too_many_pixels_text(16000, 16000));
   refused("heic_12000x9000.heic", with_declared_size(heic, 12000, 9000),
           heif_too_many_pixels_text(12000, 9000));
+  refused("heic_wide.heic", with_declared_size(heic, 12001, 100), heif_too_many_pixels_text(12001, 100));
+  // An overlay whose canvas is far larger than the extent the image declares: libheif would allocate and fill
+  // it before finding that its one tile cannot be decoded.
+  refused("heic_overlay_bomb.heic", heif_overlay_bytes(30000, 30000), HEIF_CANVAS_TOO_LARGE_TEXT);
+  refused("heic_overlay_tile_damaged.heic", heif_overlay_bytes(64, 32), DAMAGED_PHOTO_TEXT);
   refused("progressive_bomb.jpg", with_declared_size(progressive, 12000, 12000),
           jpeg_needs_too_much_memory_text());
   refused("many_scans.jpg", with_scans(progressive, MAX_JPEG_SCANS + 1), jpeg_too_many_scans_text());

@@ -34,6 +34,10 @@ namespace tape::test_photos {
 // HEIF file's image spatial extent.
 [[nodiscard]] std::string with_declared_size(const std::string& bytes, int width, int height);
 
+// A HEIF file whose primary image is an overlay of `canvas_width` × `canvas_height` that declares an extent
+// of 64 × 32 and places one tile whose coded data is damaged.
+[[nodiscard]] std::string heif_overlay_bytes(int canvas_width, int canvas_height);
+
 // A progressive JPEG with its first scan repeated so that it has `scans` scans in all.
 [[nodiscard]] std::string with_scans(const std::string& progressive_jpeg, int scans);
 
