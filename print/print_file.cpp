@@ -39,7 +39,9 @@ class PdfPrintFiles final : public PrintFiles {
     log_line("pdf 文件已保存至" + path_text(out));
   }
 
-  bool can_draw(const std::string& drawing) const override { return drawable(drawing); }
+  std::optional<std::string> drawing_refusal(const std::string& drawing) const override {
+    return print::drawing_refusal(drawing);
+  }
 
  private:
   const Paper paper_;

@@ -4,9 +4,9 @@
 // not take it, since nothing of ours refers to it.
 //
 // fontconfig leaks a little while it reads its configuration, once per process, when the print font is looked
-// up. GLib, librsvg and cairo are not instrumented, and GLib orders what it hands between threads (its memory
-// slices) with futex locks that ThreadSanitizer cannot see, as does the C library around the time zone that
-// cairo stamps a PDF with: as for the window tests, ThreadSanitizer checks only our own code there.
+// up. cairo is not instrumented, and the C library orders the time zone that cairo stamps a PDF with by futex
+// locks that ThreadSanitizer cannot see: as for the window tests, ThreadSanitizer checks only our own code
+// there.
 
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
