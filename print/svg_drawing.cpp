@@ -4,11 +4,15 @@
 
 #include "svg_drawing.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 // SVG++ and the Boost parts it uses are header-only.
@@ -467,7 +471,7 @@ class ShapeContext : public ElementContext {
       cairo_line_to(cr, to_x, to_y);
       return;
     }
-    const double phi = step.values[2] * M_PI / 180;
+    const double phi = step.values[2] * std::numbers::pi / 180;
     double centre_x = 0;
     double centre_y = 0;
     double from_angle = 0;
