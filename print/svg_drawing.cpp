@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-// SVG++ and the Boost parts it uses are header-only.
+// SVG++ and the Boost parts it uses are header-only; its value parsers are instantiated in svg_parsers.cpp.
 #include <boost/mpl/set.hpp>
 #include <boost/range/iterator_range.hpp>
 #include <svgpp/policy/xml/fwd.hpp>
@@ -24,6 +24,7 @@
 #include "drawing_text.h"
 #include "failures.h"
 #include "print_geometry.h"
+#include "svg_lengths.h"
 #include "svg_tree.h"
 
 // The adapter that lets SVG++ walk an SvgDrawingTree: a cursor over a run of sibling elements or attributes.
@@ -118,15 +119,6 @@ double finite(double value) {
   if (!std::isfinite(value)) refuse(UNUSABLE_NUMBER_TEXT);
   return value;
 }
-
-// Lengths in user units: CSS px, absolute units at 96 px to the inch, percentages of the svg element's
-// viewBox (or its box when it has none). em and ex would need the page's font.
-class LengthFactory : public svgpp::factory::length::unitless<> {
- public:
-  using unitless::create_length;
-  double create_length(double, tag::length_units::em) const { refuse(FONT_RELATIVE_LENGTH_TEXT); }
-  double create_length(double, tag::length_units::ex) const { refuse(FONT_RELATIVE_LENGTH_TEXT); }
-};
 
 struct Rgb {
   double red = 0;
