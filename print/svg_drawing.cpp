@@ -23,6 +23,7 @@
 
 #include "drawing_text.h"
 #include "failures.h"
+#include "number_text.h"
 #include "print_geometry.h"
 #include "svg_lengths.h"
 #include "svg_tree.h"
@@ -259,7 +260,7 @@ class ElementContext : public PaintSetter<tag::attribute::fill>, public PaintSet
   void set(tag::attribute::stroke_linejoin, tag::value::round) { style_.line_join = CAIRO_LINE_JOIN_ROUND; }
   void set(tag::attribute::stroke_linejoin, tag::value::bevel) { style_.line_join = CAIRO_LINE_JOIN_BEVEL; }
   void set(tag::attribute::stroke_miterlimit, double value) {
-    if (finite(value) < 1) refuse(unreadable_value_text("stroke-miterlimit", std::to_string(value)));
+    if (finite(value) < 1) refuse(unreadable_value_text("stroke-miterlimit", shortest_text(value)));
     style_.miter_limit = value;
   }
   void set(tag::attribute::stroke_dasharray, tag::value::none) { style_.dashes.clear(); }

@@ -212,7 +212,8 @@ class TreeReader {
       drawn = drawn || name == "viewBox" || name == "preserveAspectRatio";
     }
     if (!drawn) refuse(unsupported_attribute_text(element, name));
-    out.attributes.push_back({std::string(name), attribute.value});
+    // A browser reads these values as CSS does, white space around them aside.
+    out.attributes.push_back({std::string(name), std::string(trimmed(attribute.value))});
   }
 
   void read_children(const GumboNode* node, SvgElement& out, std::size_t depth) {

@@ -287,6 +287,14 @@ const std::vector<DrawingCase> DRAWN = {
              "height=\"20\"/><rect x=\"60\" y=\"60\" width=\"20\" height=\"20\" fill=\"green\" "
              "stroke=\"none\"/></g>"),
      {{30, 30, RED}, {20, 30, BLUE}, {70, 70, GREEN}, {60, 70, GREEN}, {57, 70, WHITE}}},
+    {"inherit takes the parent's value",
+     drawing(
+         "<g fill=\"red\" opacity=\"0.5\"><rect width=\"50\" height=\"100\" fill=\"blue\"/><rect x=\"50\" "
+         "width=\"50\" height=\"100\" fill=\"inherit\"/></g>"),
+     {{25, 50, {128, 128, 255}}, {75, 50, {255, 128, 128}}}},
+    {"values with white space around them, colour names in any case",
+     drawing("<rect x=\" 10 \" width=\"80\" height=\"80 \" fill=\" Red\" style=\" fill-opacity : 1 \"/>"),
+     {{50, 50, RED}, {5, 50, WHITE}}},
     {"style properties, above the attributes",
      drawing("<rect width=\"50\" height=\"100\" fill=\"red\" style=\"fill: blue; fill-opacity:1\"/>"
              "<g style=\"fill:green\"><rect x=\"50\" width=\"50\" height=\"100\"/></g>"),
@@ -423,6 +431,8 @@ const std::vector<RefusedCase> REFUSED = {
     {"geometry given in style", drawing("<rect style=\"width:5px\" width=\"5\" height=\"5\"/>"),
      unsupported_property_text("rect", "width")},
     // Values.
+    {"a miter limit below 1", drawing("<path d=\"M0 0 H5\" stroke-miterlimit=\"0.5\"/>"),
+     unreadable_value_text("stroke-miterlimit", "0.5")},
     {"a broken number", drawing("<rect width=\"5x\" height=\"5\"/>"), unreadable_value_text("width", "5x")},
     {"broken path data", drawing("<path d=\"M 10 10 L x\"/>"), unreadable_value_text("d", "M 10 10 L x")},
     {"path data without a moveto", drawing("<path d=\"L 10 10\"/>"), unreadable_value_text("d", "L 10 10")},
