@@ -6,6 +6,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstddef>
 #include <memory>
 #include <svgpp/parser/css_style_iterator.hpp>
 
@@ -55,20 +56,38 @@ bool one_of(std::string_view name, const std::array<std::string_view, N>& names)
 
 [[noreturn]] void refuse(const std::string& reason) { throw GeneralFailure(reason); }
 
-// Gumbo's many small allocations go to one list freed with it, so that no tree is ever freed node by node
-// (gumbo does that recursively, as deep as the markup nests).
+// Gumbo's many small allocations come from blocks freed together with the arena, so that no tree is ever
+// freed node by node (gumbo does that recursively, as deep as the markup nests) and a drawing costs a few
+// allocations rather than hundreds.
 class GumboArena {
  public:
-  static void* allocate(void* self, std::size_t size) {
-    auto& blocks = static_cast<GumboArena*>(self)->blocks_;
-    blocks.push_back(std::make_unique<std::max_align_t[]>((size + sizeof(std::max_align_t) - 1) /
-                                                          sizeof(std::max_align_t)));
-    return blocks.back().get();
-  }
+  static void* allocate(void* self, std::size_t size) { return static_cast<GumboArena*>(self)->take(size); }
   static void deallocate(void*, void*) {}
 
  private:
-  std::vector<std::unique_ptr<std::max_align_t[]>> blocks_;
+  static constexpr std::size_t ALIGNMENT = alignof(std::max_align_t);
+  static constexpr std::size_t BLOCK_SIZE = 64 * 1024;
+
+  struct Block {
+    std::unique_ptr<std::byte[]> bytes;
+    std::size_t size;
+  };
+
+  void* take(std::size_t size) {
+    size = (size + ALIGNMENT - 1) & ~(ALIGNMENT - 1);
+    if (blocks_.empty() || blocks_.back().size - used_ < size) {
+      const std::size_t block_size = std::max(BLOCK_SIZE, size);
+      // new[] of std::byte gives memory aligned for any object.
+      blocks_.push_back({std::unique_ptr<std::byte[]>(new std::byte[block_size]), block_size});
+      used_ = 0;
+    }
+    void* result = blocks_.back().bytes.get() + used_;
+    used_ += size;
+    return result;
+  }
+
+  std::vector<Block> blocks_;
+  std::size_t used_ = 0;
 };
 
 std::string lower(std::string_view text) {
