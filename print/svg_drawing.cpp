@@ -166,9 +166,12 @@ constexpr double MAX_ARC_MM = 100 * MAX_PAGE_MM;
 
 double clamped_opacity(double value) { return std::clamp(finite(value), 0.0, 1.0); }
 
+// Whether cairo takes `matrix` as a transformation, as it judges: by a finite determinant other than zero.
+// A transform that overflows it cannot be drawn as stated and is refused.
 bool invertible(const cairo_matrix_t& matrix) {
-  cairo_matrix_t copy = matrix;
-  return cairo_matrix_invert(&copy) == CAIRO_STATUS_SUCCESS;
+  const double determinant = matrix.xx * matrix.yy - matrix.yx * matrix.xy;
+  if (!std::isfinite(determinant)) refuse(UNUSABLE_NUMBER_TEXT);
+  return determinant != 0;
 }
 
 // How one property is set on a style, whatever the context.
@@ -473,19 +476,14 @@ class ShapeContext : public ElementContext {
                                   centre_y, from_angle, to_angle);
     cairo_matrix_t saved;
     cairo_get_matrix(cr, &saved);
+    // cairo splits an arc into more curves the larger it is on the recording, one more at a time: an ellipse
+    // kilometres across would keep it busy for ever.
+    const double reach_mm = std::max(rx, ry) * (std::abs(saved.xx) + std::abs(saved.xy) + std::abs(saved.yx) +
+                                                std::abs(saved.yy));
+    if (!(reach_mm <= MAX_ARC_MM)) refuse(UNUSABLE_NUMBER_TEXT);
     cairo_translate(cr, centre_x, centre_y);
     cairo_rotate(cr, phi);
     cairo_scale(cr, rx, ry);
-    // cairo splits an arc into more curves the larger it is on the recording, one more at a time: an ellipse
-    // kilometres across would keep it busy for ever.
-    cairo_matrix_t unit_circle;
-    cairo_get_matrix(cr, &unit_circle);
-    const double reach_mm = std::abs(unit_circle.xx) + std::abs(unit_circle.xy) + std::abs(unit_circle.yx) +
-                            std::abs(unit_circle.yy);
-    if (!(reach_mm <= MAX_ARC_MM)) {
-      cairo_set_matrix(cr, &saved);
-      refuse(UNUSABLE_NUMBER_TEXT);
-    }
     if (step.sweep) {
       cairo_arc(cr, 0, 0, 1, from_angle, to_angle);
     } else {

@@ -181,23 +181,24 @@ class TreeReader {
 
   void read_root(const GumboNode* svg) {
     tree_.root.name = "svg";
+    std::optional<std::string_view> width;
+    std::optional<std::string_view> height;
     const GumboVector& attributes = svg->v.element.attributes;
-    const std::string* width = nullptr;
-    const std::string* height = nullptr;
-    std::vector<SvgAttribute> kept;
     for (unsigned i = 0; i < attributes.length; ++i) {
       const auto& attribute = *static_cast<const GumboAttribute*>(attributes.data[i]);
       const std::string_view name = attribute.name;
-      if (attribute.attr_namespace == GUMBO_ATTR_NAMESPACE_NONE &&
-          (name == "width" || name == "height" || name == "x" || name == "y")) {
-        kept.push_back({std::string(name), attribute.value});
-        continue;
+      if (attribute.attr_namespace == GUMBO_ATTR_NAMESPACE_NONE) {
+        if (name == "width") {
+          width = attribute.value;
+          continue;
+        }
+        if (name == "height") {
+          height = attribute.value;
+          continue;
+        }
+        if (name == "x" || name == "y") continue;
       }
       take_attribute(attribute, "svg", nullptr, tree_.root);
-    }
-    for (const SvgAttribute& attribute : kept) {
-      if (attribute.name == "width") width = &attribute.value;
-      if (attribute.name == "height") height = &attribute.value;
     }
     const std::optional<double> width_px = width ? root_length_px("width", *width) : std::nullopt;
     const std::optional<double> height_px = height ? root_length_px("height", *height) : std::nullopt;

@@ -245,7 +245,8 @@ const std::vector<DrawingCase> DRAWN = {
              "transform=\"translate(5 5)\"/></g></g>"),
      {{62, 12, BLACK}, {78, 28, BLACK}, {15, 15, WHITE}, {85, 25, WHITE}}},
     {"a transform that squeezes a shape to nothing draws nothing",
-     drawing("<rect width=\"100\" height=\"100\" transform=\"scale(0)\"/><rect width=\"10\" height=\"10\" "
+     drawing("<rect width=\"100\" height=\"100\" transform=\"scale(0)\"/><g transform=\"matrix(1e-300 0 0 "
+             "1e-300 0 0)\"><rect width=\"100\" height=\"100\"/></g><rect width=\"10\" height=\"10\" "
              "fill=\"red\"/>"),
      {{5, 5, RED}, {50, 50, WHITE}}},
     // The svg element's box.
@@ -471,6 +472,10 @@ const std::vector<RefusedCase> REFUSED = {
      unreadable_value_text("x", "nan")},
     {"a size too large for a double", "<svg width=\"1e999\" height=\"10\"></svg>",
      unreadable_value_text("width", "1e999")},
+    {"a transform too large to draw",
+     drawing("<g transform=\"scale(1e300)\"><rect width=\"5\" height=\"5\"/></g>"),
+     std::string(UNUSABLE_NUMBER_TEXT)},
+    {"an arc too large to draw", drawing("<circle r=\"1e300\"/>"), std::string(UNUSABLE_NUMBER_TEXT)},
     {"a size beyond any page", "<svg width=\"1e9\" height=\"10\"></svg>", std::string(UNUSABLE_NUMBER_TEXT)},
 };
 
