@@ -161,8 +161,10 @@ struct Canvas {
   LengthFactory lengths;
 };
 
-// The largest arc drawn, across, on the recording (whose units are mm): a hundred times the longest page.
-constexpr double MAX_ARC_MM = 100 * MAX_PAGE_MM;
+// How far from its origin anything is drawn on a recording (whose units are mm): a hundred times the longest
+// page. cairo keeps coordinates in fixed point, which runs out some 8 km away, and splits an arc into more
+// curves the larger it is, one more at a time: beyond this a drawing could not be drawn as it says.
+constexpr double MAX_REACH_MM = 100 * MAX_PAGE_MM;
 
 double clamped_opacity(double value) { return std::clamp(finite(value), 0.0, 1.0); }
 
@@ -419,6 +421,7 @@ class ShapeContext : public ElementContext {
   void trace() const {
     cairo_t* cr = canvas_.cr;
     cairo_new_path(cr);
+    for (const PathStep& step : path_) check_reach(step);
     double x = 0;
     double y = 0;
     double start_x = 0;
@@ -455,6 +458,18 @@ class ShapeContext : public ElementContext {
     }
   }
 
+  // Refuses a step whose points lie beyond MAX_REACH_MM on the recording.
+  void check_reach(const PathStep& step) const {
+    const int points = step.step == Step::curve ? 3 : step.step == Step::close ? 0 : 1;
+    const int first = step.step == Step::arc ? 3 : 0;
+    for (int point = 0; point < points; ++point) {
+      double x = step.values[first + 2 * point];
+      double y = step.values[first + 2 * point + 1];
+      cairo_user_to_device(canvas_.cr, &x, &y);
+      if (!(std::abs(x) <= MAX_REACH_MM && std::abs(y) <= MAX_REACH_MM)) refuse(UNUSABLE_NUMBER_TEXT);
+    }
+  }
+
   // The elliptical arc from (x, y) as the path's arc command gives it, drawn around its centre.
   void arc_to(double x, double y, const PathStep& step) const {
     cairo_t* cr = canvas_.cr;
@@ -476,11 +491,9 @@ class ShapeContext : public ElementContext {
                                   centre_y, from_angle, to_angle);
     cairo_matrix_t saved;
     cairo_get_matrix(cr, &saved);
-    // cairo splits an arc into more curves the larger it is on the recording, one more at a time: an ellipse
-    // kilometres across would keep it busy for ever.
     const double reach_mm = std::max(rx, ry) * (std::abs(saved.xx) + std::abs(saved.xy) + std::abs(saved.yx) +
                                                 std::abs(saved.yy));
-    if (!(reach_mm <= MAX_ARC_MM)) refuse(UNUSABLE_NUMBER_TEXT);
+    if (!(reach_mm <= MAX_REACH_MM)) refuse(UNUSABLE_NUMBER_TEXT);
     cairo_translate(cr, centre_x, centre_y);
     cairo_rotate(cr, phi);
     cairo_scale(cr, rx, ry);

@@ -475,6 +475,8 @@ const std::vector<RefusedCase> REFUSED = {
     {"a transform too large to draw",
      drawing("<g transform=\"scale(1e300)\"><rect width=\"5\" height=\"5\"/></g>"),
      std::string(UNUSABLE_NUMBER_TEXT)},
+    {"a shape too large to draw", drawing("<rect width=\"1e300\" height=\"5\"/>"),
+     std::string(UNUSABLE_NUMBER_TEXT)},
     {"an arc too large to draw", drawing("<circle r=\"1e300\"/>"), std::string(UNUSABLE_NUMBER_TEXT)},
     {"a size beyond any page", "<svg width=\"1e9\" height=\"10\"></svg>", std::string(UNUSABLE_NUMBER_TEXT)},
 };
