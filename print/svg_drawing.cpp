@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdint>
 #include <numbers>
 #include <optional>
 #include <string>
@@ -16,7 +15,18 @@
 #include <vector>
 
 // SVG++ and the Boost parts it uses are header-only; its value parsers are instantiated in svg_parsers.cpp.
+#include <boost/array.hpp>
+#include <boost/exception/get_error_info.hpp>
+#include <boost/mpl/empty_sequence.hpp>
+#include <boost/mpl/fold.hpp>
+#include <boost/mpl/has_key.hpp>
+#include <boost/mpl/if.hpp>
+#include <boost/mpl/insert.hpp>
+#include <boost/mpl/joint_view.hpp>
+#include <boost/mpl/pair.hpp>
+#include <boost/mpl/placeholders.hpp>
 #include <boost/mpl/set.hpp>
+#include <boost/mpl/vector.hpp>
 #include <boost/range/iterator_range.hpp>
 #include <svgpp/policy/xml/fwd.hpp>
 #include <svgpp/svgpp.hpp>
@@ -309,7 +319,7 @@ class ElementContext : public PaintSetter<tag::attribute::fill>, public PaintSet
     cairo_save(cr);
     saved_ = true;
     if (!apply_transform()) return false;
-    if (view_box_) apply_view_box();
+    if (view_box_ && !apply(view_box_transform())) return false;
     if (opacity_ < 1) {
       cairo_push_group(cr);
       grouped_ = true;
@@ -329,13 +339,15 @@ class ElementContext : public PaintSetter<tag::attribute::fill>, public PaintSet
  protected:
   // Applies the element's transform; false, with nothing applied, when it squeezes the element to nothing,
   // which then draws nothing.
-  bool apply_transform() {
-    if (!has_transform_) return true;
+  bool apply_transform() { return !has_transform_ || apply(transform_); }
+
+  // Applies `matrix`, or nothing and false when it squeezes what follows to nothing.
+  bool apply(const cairo_matrix_t& matrix) {
     cairo_matrix_t combined;
     cairo_get_matrix(canvas_.cr, &combined);
-    cairo_matrix_multiply(&combined, &transform_, &combined);
+    cairo_matrix_multiply(&combined, &matrix, &combined);
     if (!invertible(combined)) return false;
-    cairo_transform(canvas_.cr, &transform_);
+    cairo_transform(canvas_.cr, &matrix);
     return true;
   }
 
@@ -350,7 +362,7 @@ class ElementContext : public PaintSetter<tag::attribute::fill>, public PaintSet
   static double fraction(tag::max_tag) { return 1; }
 
   // The viewBox onto the svg element's box, as preserveAspectRatio says.
-  void apply_view_box() {
+  [[nodiscard]] cairo_matrix_t view_box_transform() const {
     const auto [x, y, width, height] = *view_box_;
     double scale_x = box_px_[0] / width;
     double scale_y = box_px_[1] / height;
@@ -361,8 +373,9 @@ class ElementContext : public PaintSetter<tag::attribute::fill>, public PaintSet
       translate_x = (*align_)[0] * (box_px_[0] - width * scale_x) - x * scale_x;
       translate_y = (*align_)[1] * (box_px_[1] - height * scale_y) - y * scale_y;
     }
-    cairo_translate(canvas_.cr, translate_x, translate_y);
-    cairo_scale(canvas_.cr, scale_x, scale_y);
+    cairo_matrix_t matrix;
+    cairo_matrix_init(&matrix, scale_x, 0, 0, scale_y, translate_x, translate_y);
+    return matrix;
   }
 
   double parent_opacity_ = 1;
@@ -560,6 +573,14 @@ struct TraversalControl {
   }
 };
 
+// The svg element's viewBox before its other attributes and style properties (SVG++ reads them in an order of
+// its own), since percentages in them are of the viewBox.
+struct AttributeTraversal : svgpp::policy::attribute_traversal::default_policy {
+  using get_priority_attributes_by_element =
+      boost::mpl::if_<boost::mpl::has_key<boost::mpl::set<tag::element::svg>, boost::mpl::_1>,
+                      boost::mpl::vector<tag::attribute::viewBox>, boost::mpl::empty_sequence>;
+};
+
 struct ContextFactories {
   template <class ParentContext, class ElementTag>
   struct apply {
@@ -604,7 +625,7 @@ using DrawnAttributes =
 using Traversal = svgpp::document_traversal<
     svgpp::processed_elements<DrawnElements>, svgpp::processed_attributes<DrawnAttributes>,
     svgpp::context_factories<ContextFactories>, svgpp::document_traversal_control_policy<TraversalControl>,
-    svgpp::path_policy<PathPolicy>,
+    svgpp::path_policy<PathPolicy>, svgpp::attribute_traversal_policy<AttributeTraversal>,
     svgpp::length_policy<svgpp::policy::length::forward_to_method<ElementContext>>>;
 
 // Turns SVG++'s own failures into the reasons a person reads.

@@ -279,6 +279,11 @@ const std::vector<DrawingCase> DRAWN = {
     {"percentages of the viewBox",
      drawing("<rect width=\"50%\" height=\"25%\"/>", " viewBox=\"0 0 20 20\""),
      {{45, 20, BLACK}, {55, 20, WHITE}, {45, 30, WHITE}}},
+    {"percentages on the svg element are of its viewBox too",
+     drawing("<path d=\"M0 5 H10\" stroke=\"black\"/><path d=\"M0 8 H10\" stroke=\"blue\" "
+             "style=\"stroke-width:5%\"/>",
+             " viewBox=\"0 0 10 10\" stroke-width=\"10%\""),
+     {{50, 46, BLACK}, {50, 42, WHITE}, {50, 62, WHITE}, {50, 81, BLUE}, {50, 86, WHITE}}},
     {"lengths in absolute units, 96 px to the inch",
      drawing("<rect width=\"1in\" height=\"10mm\"/>"),
      {{94, 36, BLACK}, {94, 39, WHITE}, {97, 20, WHITE}}},
