@@ -22,7 +22,7 @@ class NewTapeWindow : public GeneratorWindow {
 
  protected:
   // Photos are of a new tape.
-  [[nodiscard]] reading::TapeHint repair_hint() const override { return reading::TapeHint::new_tape(); }
+  [[nodiscard]] std::optional<ParentTexts> repair_parent() const override { return std::nullopt; }
 
  private:
   QPushButton* btn_generate_;

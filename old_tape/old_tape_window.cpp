@@ -9,7 +9,6 @@
 
 #include "number_text.h"
 #include "old_tape_entry.h"
-#include "repair_view.h"
 
 namespace tape::old_tape {
 
@@ -51,11 +50,11 @@ void OldTapeWindow::on_generate() {
   }
 }
 
-reading::TapeHint OldTapeWindow::repair_hint() const {
+std::optional<ParentTexts> OldTapeWindow::repair_parent() const {
   if (mode_ == Mode::sub && sub_tape_) {
-    return reading::TapeHint::parent(sub_tape_->parent_start(), sub_tape_->parent_end());
+    return ParentTexts{shortest_text(sub_tape_->parent_start()), shortest_text(sub_tape_->parent_end())};
   }
-  return repair::parent_entries_hint(entry_start()->text().toStdString(), entry_end()->text().toStdString());
+  return ParentTexts{entry_start()->text().toStdString(), entry_end()->text().toStdString()};
 }
 
 void OldTapeWindow::show_sub_page() {

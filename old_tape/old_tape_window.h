@@ -41,9 +41,8 @@ class OldTapeWindow : public GeneratorWindow {
   void show_parent_page();
 
  protected:
-  // The parent of the sub-tape page; on the parent page the entries' range when they are filled, every book
-  // while both are empty.
-  [[nodiscard]] reading::TapeHint repair_hint() const override;
+  // The parent of the sub-tape page; on the parent page the entries as typed.
+  [[nodiscard]] std::optional<ParentTexts> repair_parent() const override;
 
  private:
   Mode mode_ = Mode::parent;

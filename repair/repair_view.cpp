@@ -22,6 +22,22 @@ reading::ColumnOutline span_outline(const reading::PhotoRead& photo, std::int64_
   return {start[0], end[1], end[2], start[3]};
 }
 
+// Where photos refused with `hint` lie when they lie on one place of the other kind of tape than `hint` asks
+// for.
+std::optional<reading::TapePlace> other_kind_place(std::vector<reading::PhotoRead> reads,
+                                                   const std::vector<std::filesystem::path>& paths,
+                                                   const reading::TapeHint& hint) {
+  if (hint.kind == reading::TapeHint::Kind::any) return std::nullopt;
+  const bool new_asked = hint.kind == reading::TapeHint::Kind::new_tape;
+  try {
+    const Survey anywhere = place_photos(std::move(reads), paths, reading::TapeHint::any());
+    if (anywhere.place.new_tape != new_asked) return anywhere.place;
+  } catch (...) {
+    // Not one place anywhere either: the refusal as it stands says why.
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 PhotoLook look_at_photos(const std::vector<std::filesystem::path>& paths, const reading::TapeHint& hint,
@@ -32,8 +48,10 @@ PhotoLook look_at_photos(const std::vector<std::filesystem::path>& paths, const 
     PhotoSeen& seen = look.photos.emplace_back();
     seen.path = path;
     try {
-      seen.image = reading::decode_photo(path);
+      seen.image = reading::decode_photo(path, stop);
       seen.read = reading::read_photo(seen.image);
+    } catch (const GenerationStopped&) {
+      throw;
     } catch (const reading::ReadingRefused& e) {
       // Named as survey_photos names it.
       if (!look.failure) {
@@ -48,7 +66,10 @@ PhotoLook look_at_photos(const std::vector<std::filesystem::path>& paths, const 
   std::vector<reading::PhotoRead> reads;
   for (const PhotoSeen& seen : look.photos) reads.push_back(*seen.read);
   try {
-    look.survey = place_photos(std::move(reads), paths, hint);
+    look.survey = place_photos(reads, paths, hint);
+  } catch (const reading::ReadingRefused&) {
+    look.failure = std::current_exception();
+    look.other_kind = other_kind_place(std::move(reads), paths, hint);
   } catch (...) {
     look.failure = std::current_exception();
   }
@@ -57,23 +78,41 @@ PhotoLook look_at_photos(const std::vector<std::filesystem::path>& paths, const 
 
 LookSaid describe_look(const PhotoLook& look, const reading::TapeHint& hint) {
   LookSaid said;
+  const bool new_tape_page = hint.kind == reading::TapeHint::Kind::new_tape;
   if (!look.survey) {
-    said.text = shown_failure(FailureScene::photo_locate, look.failure).text;
-    said.refused = true;
+    if (look.other_kind) {
+      said.text = other_kind_text(*look.other_kind);
+      said.outcome = LookOutcome::other_kind;
+    } else {
+      said.text = shown_failure(FailureScene::photo_locate, look.failure).text;
+    }
     return said;
   }
-  said.text = place_text(look.survey->place);
+  const reading::TapePlace& place = look.survey->place;
+  if (place.new_tape != new_tape_page) {
+    said.text = other_kind_text(place);
+    said.outcome = LookOutcome::other_kind;
+    return said;
+  }
+  said.text = place_text(place, hint);
+  if (place.unread_columns.empty()) {
+    said.text += std::string("\n") + NOTHING_TO_REPAIR_TEXT;
+    said.outcome = LookOutcome::nothing_to_repair;
+    return said;
+  }
   try {
-    said.piece = propose_piece(look.survey->place, hint);
+    said.piece = propose_piece(place, hint);
+    said.outcome = LookOutcome::piece;
   } catch (...) {
     said.text += "\n" + shown_failure(FailureScene::photo_locate, std::current_exception()).text;
-    said.refused = true;
   }
   return said;
 }
 
 reading::TapeHint parent_entries_hint(std::string_view start_text, std::string_view end_text) {
   if (start_text.empty() && end_text.empty()) return reading::TapeHint::any();
+  if (end_text.empty()) throw InvalidInput("请填写母码带终点，或把起点和终点都留空（在所有码本中查找）");
+  if (start_text.empty()) throw InvalidInput("请填写母码带起点，或把起点和终点都留空（在所有码本中查找）");
   const auto [start, end] = old_tape::_parse_range(start_text, end_text);
   return reading::TapeHint::parent(start, end);
 }

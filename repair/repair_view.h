@@ -28,27 +28,43 @@ struct PhotoLook {
   std::vector<PhotoSeen> photos;  // in the order given
   std::optional<Survey> survey;   // when every photo was read and all were placed together
   std::exception_ptr failure;     // otherwise what survey_photos would have thrown first
+  // When the photos were refused for the kind of tape asked for (new tapes, or an old tape's parent range)
+  // and lie on one place of the other kind: that place.
+  std::optional<reading::TapePlace> other_kind;
 };
 
 // Decodes and reads every photo, then places them together as survey_photos does. A photo that cannot be
 // decoded or read does not stop the others from being read; the place is looked for only when all were read.
-// Throws GenerationStopped between photos once `stop` is requested; every other failure is in the answer.
-// REQUIRES: paths is not empty.
+// Photos refused for the kind `hint` asks for are placed once more in every book, to tell a photo of the
+// other kind of tape. Throws GenerationStopped once `stop` is requested (between photos and while one is
+// decoded); every other failure is in the answer. REQUIRES: paths is not empty.
 [[nodiscard]] PhotoLook look_at_photos(const std::vector<std::filesystem::path>& paths,
                                        const reading::TapeHint& hint, std::stop_token stop = {});
 
+// What a look comes to on a window's page.
+enum class LookOutcome {
+  piece,              // placed, with damage: a piece is proposed
+  nothing_to_repair,  // placed, and every column between the first and the last was read
+  other_kind,         // photos of the kind of tape the other program makes
+  refused,            // not read or not placed, with the reason
+};
+
 // What a window says of a look, and the piece it proposes.
 struct LookSaid {
-  // Where the photos lie (place_text), or why not as the failure table shows it for photo_locate; where they
-  // lie and show no damage, both.
+  // Where the photos lie (place_text), and NOTHING_TO_REPAIR_TEXT below it when nothing is damaged; for
+  // photos of the other kind, other_kind_text; or why not, as the failure table shows it for photo_locate.
   std::string text;
-  bool refused = false;        // no piece can be made from the look
+  LookOutcome outcome = LookOutcome::refused;
   std::optional<Piece> piece;  // the proposed piece (propose_piece with the default margin)
 };
+// A page whose hint is new_tape is the new-tape window's, any other the old-tape window's: each makes pieces
+// of its own kind of tape only.
 [[nodiscard]] LookSaid describe_look(const PhotoLook& look, const reading::TapeHint& hint);
 
 // The hint an old-tape window's parent entries give: every book while both are empty, otherwise the parent
-// range they hold. Throws InvalidInput as old_tape::_parse_range does for the parent.
+// range they hold. Throws InvalidInput when only one is filled
+// ("请填写母码带终点，或把起点和终点都留空（在所有 码本中查找）"), and as old_tape::_parse_range does for a
+// parent range it refuses.
 [[nodiscard]] reading::TapeHint parent_entries_hint(std::string_view start_text, std::string_view end_text);
 
 // A column read, as drawn over its photo.

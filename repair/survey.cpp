@@ -91,7 +91,7 @@ Survey survey_photos(const std::vector<std::filesystem::path>& photos, const rea
   for (const std::filesystem::path& photo : photos) {
     if (stop.stop_requested()) throw GenerationStopped();
     try {
-      read.push_back(reading::read_photo_file(photo));
+      read.push_back(reading::read_photo_file(photo, stop));
     } catch (const reading::ReadingRefused& e) {
       throw reading::ReadingRefused("照片 " + path_text(photo) + ": " + e.what());
     }

@@ -25,7 +25,8 @@ struct Survey {
 // kind of tape and book, and stretches that overlap or touch, so that they show one stretch. Throws what
 // reading a photo throws (GeneralFailure naming an unreadable file, reading::ReadingRefused with the reason a
 // photo cannot be read or placed, InvalidInput for a bad parent range), ReadingRefused when the photos
-// disagree, and GenerationStopped between photos once `stop` is requested. REQUIRES: photos is not empty.
+// disagree, and GenerationStopped once `stop` is requested (between photos and while one is decoded).
+// REQUIRES: photos is not empty.
 [[nodiscard]] Survey survey_photos(const std::vector<std::filesystem::path>& photos,
                                    const reading::TapeHint& hint, std::stop_token stop = {});
 

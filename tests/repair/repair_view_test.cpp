@@ -32,10 +32,12 @@ struct Shot {
   fs::path path;
 };
 
-// Columns FIRST .. FIRST + COUNT - 1 of the new tapes' book, those at `torn` smudged, at a slant.
-Shot shoot(const fs::path& folder, const std::string& name, const std::vector<int>& torn) {
+// Columns first .. first + COUNT - 1 of `book` (by default FIRST of the new tapes' book), those at `torn`
+// smudged, at a slant.
+Shot shoot(const fs::path& folder, const std::string& name, const std::vector<int>& torn,
+           std::int32_t book = 700, std::int64_t first = FIRST) {
   Shot shot;
-  shot.tape = test_photos::draw_tape(code_rows_slice(700, FIRST, COUNT), 7);
+  shot.tape = test_photos::draw_tape(code_rows_slice(book, first, COUNT), 7);
   for (const int column : torn) test_photos::tear(shot.tape, column, test_photos::Tear::smudge, 3);
   test_photos::Camera camera;
   camera.degrees = 12;
@@ -96,61 +98,119 @@ TEST(RepairView, MarksStandOnTheColumnsReadTheDamageAndThePiece) {
   EXPECT_LT(worst_miss(shot.photo, 5, 5, unplaced.unread[0]), 1.0);
 }
 
-TEST(RepairView, PhotosAreReadEvenWhenTheyCannotBePlacedAndTheReasonIsSaid) {
+// Each outcome a page shows: a piece over the damage; nothing to repair; photos of the tape the other
+// program makes (each page makes pieces of its own kind only); and photos that cannot be read or placed,
+// read as far as they could be.
+TEST(RepairView, PhotosAreReadEvenWhenTheyCannotBePlacedAndEachOutcomeIsSaid) {
   const TempFolder folder("repair_view_look");
   const fs::path torn = shoot(folder.path(), "torn.jpg", {5, 6}).path;
   const fs::path whole = shoot(folder.path(), "whole.jpg", {}).path;
+  const fs::path old_torn = shoot(folder.path(), "old torn.jpg", {5}, 46, 300).path;
   const fs::path blank = folder.path() / "blank.png";
   cv::imwrite(blank.string(), cv::Mat(200, 400, CV_8UC1, cv::Scalar(255)));
   const fs::path text = folder.path() / "notes.jpg";
   std::ofstream(text) << "not a photo";
+  const reading::TapeHint new_page = reading::TapeHint::new_tape();
+  const reading::TapeHint old_page = reading::TapeHint::any();
   struct Case {
     std::string name;
     std::vector<fs::path> photos;
+    reading::TapeHint hint;
     bool placed;
     std::vector<bool> decoded;
     std::vector<bool> read;
-    bool refused;
+    LookOutcome outcome;
     std::string starts;  // what the text starts with
     std::string says;    // and holds
   };
   const std::vector<Case> cases = {
       {"a torn photo",
        {torn},
+       new_page,
        true,
        {true},
        {true},
-       false,
-       "码带: 新码带（码本 700）\n",
+       LookOutcome::piece,
+       "码带: 新码带（码本 700）\n读出的列: 第 235004–235008 列（4700.08–4700.18 m）、第 235011–235017 列"
+       "（4700.22–4700.36 m）\n",
        "读不出的列: 第 235009–235010 列（4700.18–4700.22 m）"},
       {"a photo without damage",
        {whole},
+       new_page,
        true,
        {true},
        {true},
+       LookOutcome::nothing_to_repair,
+       "码带: 新码带（码本 700）\n读出的列: 第 235004–235017 列（4700.08–4700.36 m）\n读不出的列: 无\n"
+       "没有需要修复的列",
+       ""},
+      {"an old tape's photo, its parent range given",
+       {old_torn},
+       reading::TapeHint::parent(0, 20),
        true,
-       "码带: 新码带（码本 700）\n",
-       "\n照片定位失败: 照片上第 235004 列到第 235017 列都读出来了，没有要修复的列"},
+       {true},
+       {true},
+       LookOutcome::piece,
+       "码带: 旧码带（母码带 0–20 m，码本 46）\n",
+       "读不出的列: 第 305 列（6.10–6.12 m）"},
+      {"an old tape's photo, no parent range given",
+       {old_torn},
+       old_page,
+       true,
+       {true},
+       {true},
+       LookOutcome::piece,
+       "码带: 旧码带（码本 46，母码带终点在 ",
+       " m 之间）\n"},
+      {"a new tape's photo on the old-tape page",
+       {torn},
+       old_page,
+       true,
+       {true},
+       {true},
+       LookOutcome::other_kind,
+       "照片上是新码带（码本 700）：新码带的修复片请用新码带生成器（Brindlex）的“照片修复”制作",
+       ""},
+      {"a new tape's photo on the old-tape page with a parent range",
+       {torn},
+       reading::TapeHint::parent(0, 20),
+       false,
+       {true},
+       {true},
+       LookOutcome::other_kind,
+       "照片上是新码带（码本 700）：新码带的修复片请用新码带生成器（Brindlex）的“照片修复”制作",
+       ""},
+      {"an old tape's photo on the new-tape page",
+       {old_torn},
+       new_page,
+       false,
+       {true},
+       {true},
+       LookOutcome::other_kind,
+       "照片上是旧码带（码本 46，母码带终点在 ",
+       " m 之间）：旧码带的修复片请用旧码带生成器（Brindlex_back）的“照片修复”制作"},
       {"a blank photo before a good one",
        {blank, torn},
+       new_page,
        false,
        {true, true},
        {false, true},
-       true,
+       LookOutcome::refused,
        "照片定位失败: 照片 " + blank.string() + ": ",
        ""},
       {"a file that holds no image",
        {text},
+       new_page,
        false,
        {false},
        {false},
-       true,
+       LookOutcome::refused,
        "照片定位失败: 无法读取图片 ",
        text.string()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const PhotoLook look = look_at_photos(c.photos, reading::TapeHint::any());
+    const PhotoLook look = look_at_photos(c.photos, c.hint);
     EXPECT_EQ(look.survey.has_value(), c.placed);
     EXPECT_EQ(look.failure == nullptr, c.placed);
     ASSERT_EQ(look.photos.size(), c.photos.size());
@@ -159,9 +219,9 @@ TEST(RepairView, PhotosAreReadEvenWhenTheyCannotBePlacedAndTheReasonIsSaid) {
       EXPECT_EQ(!look.photos[i].image.empty(), c.decoded[i]) << i;
       EXPECT_EQ(look.photos[i].read.has_value(), c.read[i]) << i;
     }
-    const LookSaid said = describe_look(look, reading::TapeHint::any());
-    EXPECT_EQ(said.refused, c.refused);
-    EXPECT_EQ(said.piece.has_value(), !c.refused);
+    const LookSaid said = describe_look(look, c.hint);
+    EXPECT_EQ(said.outcome, c.outcome);
+    EXPECT_EQ(said.piece.has_value(), c.outcome == LookOutcome::piece);
     EXPECT_EQ(said.text.rfind(c.starts, 0), 0u) << said.text;
     EXPECT_NE(said.text.find(c.says), std::string::npos) << said.text;
   }
@@ -196,9 +256,10 @@ TEST(RepairView, TheOldTapeWindowsParentEntriesGiveTheHint) {
     const char* end;
     const char* message;
   } refused[] = {
-      {"0", "", "不是有效的数字"},
-      {"", "20", "不是有效的数字"},
+      {"0", "", "请填写母码带终点，或把起点和终点都留空（在所有码本中查找）"},
+      {"", "20", "请填写母码带起点，或把起点和终点都留空（在所有码本中查找）"},
       {"20", "5", "码带终点必须大于码带起点"},
+      {"0", "abc", "不是有效的数字: 'abc'"},
   };
   for (const auto& c : refused) {
     SCOPED_TRACE(std::string(c.start) + " / " + c.end);
@@ -206,7 +267,7 @@ TEST(RepairView, TheOldTapeWindowsParentEntriesGiveTheHint) {
       (void)parent_entries_hint(c.start, c.end);
       ADD_FAILURE() << "accepted";
     } catch (const InvalidInput& e) {
-      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+      EXPECT_EQ(std::string(e.what()), c.message);
     }
   }
 }
