@@ -27,8 +27,8 @@ namespace {
 }  // namespace
 
 void* module_function(const std::filesystem::path& path, const char* entry) {
-  // A missing file is the likely fault (a program copied without its modules); say so in Chinese rather than in
-  // the loader's words.
+  // A missing file is the likely fault (a program copied without its modules); say so in Chinese rather than
+  // in the loader's words.
   std::error_code error;
   if (!std::filesystem::is_regular_file(path, error)) {
 #ifdef _WIN32
@@ -38,9 +38,9 @@ void* module_function(const std::filesystem::path& path, const char* entry) {
 #endif
   }
 #ifdef _WIN32
-  // The full path, and the module's own folder searched for the libraries it needs, never the working directory.
-  const HMODULE module =
-      LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+  // By its full path; the libraries it needs are looked for in its own folder first, then as the program's
+  // own were (where the build's tests find them, through PATH).
+  const HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
   if (module == nullptr) fail_load(path, system_message(GetLastError()));
   void* function = reinterpret_cast<void*>(GetProcAddress(module, entry));
 #else
@@ -50,7 +50,8 @@ void* module_function(const std::filesystem::path& path, const char* entry) {
     // The loader's words, without the path it puts first.
     const char* error_text = dlerror();
     std::string reason = error_text != nullptr ? error_text : "dlopen";
-    if (const std::string named = path.string() + ": "; reason.starts_with(named)) reason.erase(0, named.size());
+    if (const std::string named = path.string() + ": "; reason.starts_with(named))
+      reason.erase(0, named.size());
     fail_load(path, reason);
   }
   void* function = dlsym(module, entry);
