@@ -37,7 +37,8 @@ tape::cli::PhotoCommandLine command_line(const TapegenPhotoCall& call) {
   tape::cli::PhotoCommandLine line;
   line.photos.assign(call.photos, call.photos + call.photo_count);
   line.new_tape = call.new_tape;
-  if (call.parent_start != nullptr && call.parent_end != nullptr) line.parent = {call.parent_start, call.parent_end};
+  if (call.parent_start != nullptr && call.parent_end != nullptr)
+    line.parent = {call.parent_start, call.parent_end};
   line.json = call.json;
   line.margin = call.margin;
   if (call.paper != nullptr) line.paper = call.paper;

@@ -1,6 +1,7 @@
-// tapegen's photo commands (locate, repair) live in a module of their own, tapegen_photos beside tapegen, which
-// tapegen loads only when one of them runs: OpenCV, the photo decoders and poppler then load into no other
-// command. Between the two only plain C values pass: no exception, standard stream or other C++ object crosses.
+// tapegen's photo commands (locate, repair) live in a module of their own, tapegen_photos beside tapegen,
+// which tapegen loads only when one of them runs: OpenCV, the photo decoders and poppler then load into no
+// other command. Between the two only plain C values pass: no exception, standard stream or other C++ object
+// crosses.
 #pragma once
 
 #include <cstddef>
@@ -28,12 +29,11 @@ struct TapegenPhotoCall {
   // Receives the answer (`to_error` false) or the failure's line (`to_error` true), each whole, once.
   void (*write)(void* context, bool to_error, const char* text, std::size_t size);
   void* write_context;
-  // Called once at the start with the module's own stop (`request_stop(stop)` asks it to stop, from any thread,
-  // as often as wanted) and once at the end with nulls, after which neither may be called.
+  // Called once at the start with the module's own stop (`request_stop(stop)` asks it to stop, from any
+  // thread, as often as wanted) and once at the end with nulls, after which neither may be called.
   void (*bind_stop)(void* context, void (*request_stop)(void* stop), void* stop);
   void* stop_context;
 };
-
 }
 
 // The module's one function, by this name: runs the command, writes its answer or failure through `write` and

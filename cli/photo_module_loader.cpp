@@ -49,7 +49,8 @@ TapegenPhotosEntry photos_entry() {
   static TapegenPhotosEntry entry = nullptr;
   const std::lock_guard lock(mutex);
   if (entry == nullptr) {
-    entry = reinterpret_cast<TapegenPhotosEntry>(program_module_function(TAPEGEN_PHOTOS_FILE, TAPEGEN_PHOTOS_ENTRY));
+    entry = reinterpret_cast<TapegenPhotosEntry>(
+        program_module_function(TAPEGEN_PHOTOS_FILE, TAPEGEN_PHOTOS_ENTRY));
   }
   return entry;
 }
@@ -62,8 +63,8 @@ int run_photo_command(bool locate, const PhotoCommandLine& line, const AppFolder
   try {
     entry = photos_entry();
   } catch (...) {
-    const ShownFailure failure = shown_failure(locate ? FailureScene::photo_locate : FailureScene::photo_repair,
-                                               std::current_exception());
+    const ShownFailure failure = shown_failure(
+        locate ? FailureScene::photo_locate : FailureScene::photo_repair, std::current_exception());
     err << failure.text << '\n';
     return failure.exit_status;
   }
