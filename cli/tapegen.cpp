@@ -16,6 +16,7 @@
 #include "old_tape_entry.h"
 #include "paper.h"
 #include "photo_commands.h"
+#include "photo_module_loader.h"
 #include "print_file.h"
 #include "tape_arithmetic.h"
 
@@ -190,11 +191,10 @@ int run_tapegen(const std::vector<std::string>& args, const std::filesystem::pat
     const PhotoCommandLine& line = locate ? locate_line : repair_line;
     // Standard output carries the one answer a script reads.
     if (line.json) turn_progress_lines_off();
-    if (locate) return run_locate(line, out, err, std::move(stop));
     AppFolders folders = folders_beside(app_dir);
     if (line.codes) folders.code_folder = path_from_utf8(*line.codes);
     if (line.out) folders.output_folder = path_from_utf8(*line.out);
-    return run_repair(line, folders, out, err, std::move(stop));
+    return run_photo_command(locate, line, folders, out, err, std::move(stop));
   }
   const auto chosen = std::find_if(commands.begin(), commands.end(), [](CLI::App* c) { return c->parsed(); });
   const CommandLine& line = lines[static_cast<std::size_t>(chosen - commands.begin())];

@@ -9,12 +9,17 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <stdexcept>
 
 #include "../support/code_folder.h"
+#include "failures.h"
 #include "paper.h"
 #include "print_layout.h"
+#include "program_module.h"
+#include "system_message.h"
 #include "tape_document.h"
 #include "tape_layouts.h"
 
@@ -270,6 +275,65 @@ TEST_F(TapegenTest, PaperItCannotPrintOnIsRefusedBeforeAnythingIsWritten) {
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_EQ(r.progress, "");
     EXPECT_FALSE(fs::exists(vantrel())) << c.paper;
+  }
+}
+
+// tapegen copied into a folder of its own, where its photo module is missing or is not one: locate and repair
+// fail with their line and status 1, and every other command runs as before, since only they load the module.
+TEST(TapegenProgram, APhotoModuleItCannotLoadIsTheCommandsFailure) {
+  TempFolder folder("tapegen_without_photos");
+  write_code_pages(folder.path() / "code_ims", 1, 100);
+  const fs::path program = folder.path() / "tapegen";
+  fs::copy_file(TAPEGEN_PATH, program);
+  const fs::path module = folder.path() / TAPEGEN_PHOTOS_FILE;
+  const auto run_copy = [&](const std::string& args) {
+    const std::string command = "'" + program.string() + "' " + args + " >'" +
+                                (folder.path() / "out").string() + "' 2>'" +
+                                (folder.path() / "err").string() + "'";
+    const int status = std::system(command.c_str());
+    return Outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_text(folder.path() / "out"),
+                   read_text(folder.path() / "err"), ""};
+  };
+  const std::string cannot_load = std::string(MODULE_LOAD_FAILURE_TEXT) + module.string() + ": ";
+  const struct {
+    std::string module;  // the file standing in the module's place; none when empty
+    std::string reason;  // after the path; only its start when `reason_starts` is set
+    bool reason_starts;
+  } cases[] = {
+      {"", NO_SUCH_ENTRY_TEXT, false},
+      {"not a library\n", "", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.module);
+    if (!c.module.empty()) std::ofstream(module) << c.module;
+    for (const auto& [command, prefix] : {std::pair{"locate p.jpg --new", "照片定位失败: "},
+                                          std::pair{"repair p.jpg --new --json", "照片修复失败: "}}) {
+      SCOPED_TRACE(command);
+      const Outcome r = run_copy(command);
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.out, "");
+      const std::string expected = prefix + cannot_load + c.reason;
+      if (c.reason_starts) {
+        EXPECT_TRUE(r.err.starts_with(expected)) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+      } else {
+        EXPECT_EQ(r.err, expected + "\n");
+      }
+    }
+    const Outcome help = run_copy("--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("tapegen repair PHOTO..."), std::string::npos) << help.out;
+    const Outcome old = run_copy("old 0 2");
+    EXPECT_EQ(old.status, 0) << old.err;
+    EXPECT_TRUE(fs::exists(folder.path() / "Vantrel"));
+  }
+  // A module of another build, whose function has another name, is refused by name.
+  try {
+    (void)module_function(TAPEGEN_PHOTOS_PATH, "tapegen_photos_run_0");
+    ADD_FAILURE() << "no failure";
+  } catch (const GeneralFailure& e) {
+    EXPECT_EQ(e.what(),
+              std::string(MODULE_LOAD_FAILURE_TEXT) + TAPEGEN_PHOTOS_PATH + ": " + MODULE_ENTRY_MISSING_TEXT);
   }
 }
 

@@ -1,0 +1,95 @@
+// The tapegen_photos module: its one C function, which runs tapegen locate or repair.
+#include "photo_module.h"
+
+#include <exception>
+#include <sstream>
+#include <stop_token>
+#include <string>
+#include <type_traits>
+
+#include "app_folders.h"
+#include "console.h"
+#include "failure_text.h"
+#include "photo_commands.h"
+
+namespace {
+
+void request_stop(void* stop) { static_cast<std::stop_source*>(stop)->request_stop(); }
+
+// The module's stop, bound to tapegen's for as long as the command runs.
+class BoundStop {
+ public:
+  explicit BoundStop(const TapegenPhotoCall& call) : call_(call) {
+    call_.bind_stop(call_.stop_context, &request_stop, &source_);
+  }
+  ~BoundStop() { call_.bind_stop(call_.stop_context, nullptr, nullptr); }
+  BoundStop(const BoundStop&) = delete;
+  BoundStop& operator=(const BoundStop&) = delete;
+
+  [[nodiscard]] std::stop_token token() const { return source_.get_token(); }
+
+ private:
+  const TapegenPhotoCall& call_;
+  std::stop_source source_;
+};
+
+tape::cli::PhotoCommandLine command_line(const TapegenPhotoCall& call) {
+  tape::cli::PhotoCommandLine line;
+  line.photos.assign(call.photos, call.photos + call.photo_count);
+  line.new_tape = call.new_tape;
+  if (call.parent_start != nullptr && call.parent_end != nullptr)
+    line.parent = {call.parent_start, call.parent_end};
+  line.json = call.json;
+  line.margin = call.margin;
+  if (call.paper != nullptr) line.paper = call.paper;
+  return line;
+}
+
+int run(const TapegenPhotoCall& call) {
+  const tape::cli::PhotoCommandLine line = command_line(call);
+  // This module has its own copy of the progress lines' switch.
+  if (line.json) tape::turn_progress_lines_off();
+  const BoundStop stop(call);
+  std::ostringstream out, err;
+  int status;
+  if (call.command == TAPEGEN_PHOTOS_LOCATE) {
+    status = tape::cli::run_locate(line, out, err, stop.token());
+  } else {
+    tape::AppFolders folders;
+    folders.code_folder = call.code_folder;
+    folders.output_folder = call.output_folder;
+    status = tape::cli::run_repair(line, folders, out, err, stop.token());
+  }
+  const std::string answer = out.str(), failure = err.str();
+  if (!answer.empty()) call.write(call.write_context, false, answer.data(), answer.size());
+  if (!failure.empty()) call.write(call.write_context, true, failure.data(), failure.size());
+  return status;
+}
+
+}  // namespace
+
+#ifdef _WIN32
+#define TAPEGEN_PHOTOS_EXPORT extern "C" __declspec(dllexport)
+#else
+#define TAPEGEN_PHOTOS_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
+
+TAPEGEN_PHOTOS_EXPORT int tapegen_photos_run_1(const TapegenPhotoCall* call) {
+  static_assert(std::is_same_v<decltype(&tapegen_photos_run_1), TapegenPhotosEntry>);
+  try {
+    return run(*call);
+  } catch (...) {
+    // Only running out of memory gets here: run_locate and run_repair turn every failure into their line.
+    try {
+      const tape::ShownFailure failure =
+          tape::shown_failure(call->command == TAPEGEN_PHOTOS_LOCATE ? tape::FailureScene::photo_locate
+                                                                     : tape::FailureScene::photo_repair,
+                              std::current_exception());
+      const std::string line = failure.text + '\n';
+      call->write(call->write_context, true, line.data(), line.size());
+      return failure.exit_status;
+    } catch (...) {
+      return tape::EXIT_FAILURE_GENERAL;
+    }
+  }
+}

@@ -1,0 +1,96 @@
+#include "photo_module_loader.h"
+
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "failure_text.h"
+#include "photo_module.h"
+#include "program_module.h"
+
+namespace tape::cli {
+
+namespace {
+
+struct Streams {
+  std::ostream& out;
+  std::ostream& err;
+};
+
+void write(void* context, bool to_error, const char* text, std::size_t size) {
+  const auto* streams = static_cast<Streams*>(context);
+  (to_error ? streams->err : streams->out).write(text, static_cast<std::streamsize>(size));
+}
+
+// Passes tapegen's stop on to the module's for as long as the module has one.
+struct StopRelay {
+  struct Request {
+    void (*request_stop)(void*);
+    void* stop;
+    void operator()() const noexcept { request_stop(stop); }
+  };
+
+  std::stop_token token;
+  std::optional<std::stop_callback<Request>> callback;  // guarded by the module's calls, which come in order
+};
+
+void bind_stop(void* context, void (*request_stop)(void*), void* stop) {
+  auto* relay = static_cast<StopRelay*>(context);
+  // Resetting waits for a request running on another thread to finish.
+  relay->callback.reset();
+  // Called at once when tapegen is already stopping.
+  if (request_stop != nullptr) relay->callback.emplace(relay->token, StopRelay::Request{request_stop, stop});
+}
+
+TapegenPhotosEntry photos_entry() {
+  static std::mutex mutex;
+  static TapegenPhotosEntry entry = nullptr;
+  const std::lock_guard lock(mutex);
+  if (entry == nullptr) {
+    entry = reinterpret_cast<TapegenPhotosEntry>(
+        program_module_function(TAPEGEN_PHOTOS_FILE, TAPEGEN_PHOTOS_ENTRY));
+  }
+  return entry;
+}
+
+}  // namespace
+
+int run_photo_command(bool locate, const PhotoCommandLine& line, const AppFolders& folders, std::ostream& out,
+                      std::ostream& err, std::stop_token stop) {
+  TapegenPhotosEntry entry;
+  try {
+    entry = photos_entry();
+  } catch (...) {
+    const ShownFailure failure = shown_failure(
+        locate ? FailureScene::photo_locate : FailureScene::photo_repair, std::current_exception());
+    err << failure.text << '\n';
+    return failure.exit_status;
+  }
+  std::vector<const char*> photos;
+  for (const std::string& photo : line.photos) photos.push_back(photo.c_str());
+  const bool parent = line.parent.size() == 2;
+  Streams streams{out, err};
+  StopRelay relay{std::move(stop), std::nullopt};
+  const TapegenPhotoCall call{
+      .command = locate ? TAPEGEN_PHOTOS_LOCATE : TAPEGEN_PHOTOS_REPAIR,
+      .photos = photos.data(),
+      .photo_count = photos.size(),
+      .new_tape = line.new_tape,
+      .parent_start = parent ? line.parent[0].c_str() : nullptr,
+      .parent_end = parent ? line.parent[1].c_str() : nullptr,
+      .json = line.json,
+      .margin = line.margin,
+      .paper = line.paper ? line.paper->c_str() : nullptr,
+      .code_folder = folders.code_folder.c_str(),
+      .output_folder = folders.output_folder.c_str(),
+      .write = &write,
+      .write_context = &streams,
+      .bind_stop = &bind_stop,
+      .stop_context = &relay,
+  };
+  return entry(&call);
+}
+
+}  // namespace tape::cli
