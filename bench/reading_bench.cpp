@@ -22,6 +22,8 @@
 #include <vector>
 
 #include "marker_detection.h"
+#include "new_tape_family.h"
+#include "old_tape_family.h"
 #include "photo_file.h"
 #include "photo_reading.h"
 #include "tape_arithmetic.h"
@@ -51,8 +53,8 @@ const std::vector<Shot> SHOTS = {
 int make(const fs::path& folder) {
   fs::create_directories(folder);
   for (const Shot& shot : SHOTS) {
-    // New tape at 4700 m, three columns torn in the middle, seen at a slant.
-    const std::int64_t first = 235000;
+    // New tape at 2000 m, three columns torn in the middle, seen at a slant.
+    const std::int64_t first = 100000;
     const double px_per_mm = 0.9 * shot.size.width / (20.0 * static_cast<double>(shot.columns) + 24);
     tape::test_photos::DrawnTape tape =
         tape::test_photos::draw_tape(tape::code_rows_slice(700, first, shot.columns), px_per_mm);
@@ -98,11 +100,13 @@ int locate(const fs::path& photo, int runs, int threads) {
     const tape::reading::PhotoRead read = tape::reading::read_markers(markers);
     run.read = ms_since(stage);
     stage = Clock::now();
-    const tape::reading::TapePlace place = tape::reading::locate(tape::reading::column_codes(read));
+    const tape::reading::TapePlace place =
+        tape::reading::locate(tape::reading::column_codes(read), {},
+                              tape::TapeHint::any({tape::new_tape::family(), tape::old_tape::family()}));
     run.locate = ms_since(stage);
     run.total = ms_since(start);
     run.columns = read.columns.size();
-    if (place.first_column < 235000 || place.last_column >= 235000 + 80) {
+    if (place.first_column < 100000 || place.last_column >= 100000 + 80) {
       std::cerr << "reading_bench: placed at column " << place.first_column << '\n';
       return 1;
     }

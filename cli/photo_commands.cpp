@@ -6,24 +6,27 @@
 #include "failure_text.h"
 #include "failures.h"
 #include "file_system.h"
+#include "new_tape_family.h"
 #include "number_text.h"
 #include "old_tape_entry.h"
+#include "old_tape_family.h"
 #include "paper.h"
 #include "photo_repair.h"
 #include "repair_text.h"
+#include "tape_families.h"
 
 namespace tape::cli {
 
 namespace {
 
 // What the user says of the tape. Throws InvalidInput for a parent range the old-tape window would refuse.
-reading::TapeHint hint_of(const PhotoCommandLine& line) {
-  if (line.new_tape) return reading::TapeHint::new_tape();
+TapeHint hint_of(const PhotoCommandLine& line) {
+  if (line.new_tape) return TapeHint::of_kind(repair::every_tape_family(), new_tape::family());
   if (line.parent.size() == 2) {
     const auto [start, end] = old_tape::_parse_range(line.parent[0], line.parent[1]);
-    return reading::TapeHint::parent(start, end);
+    return TapeHint::whole(repair::every_tape_family(), old_tape::family(), {start, end});
   }
-  return reading::TapeHint::any();
+  return TapeHint::any(repair::every_tape_family());
 }
 
 std::vector<std::filesystem::path> photo_paths(const PhotoCommandLine& line) {
@@ -62,17 +65,24 @@ std::string json_string(std::string_view text) {
 // The members of the JSON answer that locate and repair share, without the braces.
 std::string place_members(const reading::TapePlace& place, const std::vector<std::filesystem::path>& photos) {
   std::ostringstream json;
-  json << "\"kind\": " << (place.new_tape ? "\"new\"" : "\"old\"") << ", \"book_codes\": " << place.book_size
-       << ", \"first_column\": " << place.first_column << ", \"last_column\": " << place.last_column
+  json << "\"kind\": " << json_string(place.families.front()->json_name()) << ", \"kinds\": [";
+  for (std::size_t i = 0; i < place.families.size(); ++i) {
+    json << (i ? ", " : "") << json_string(place.families[i]->json_name());
+  }
+  json << "], \"book_codes\": " << place.book_size << ", \"first_column\": " << place.first_column
+       << ", \"last_column\": " << place.last_column
        << ", \"first_metres\": " << repair::column_edge_text(place.first_column)
        << ", \"last_metres\": " << repair::column_edge_text(place.last_column) << ", \"unread_columns\": [";
   for (std::size_t i = 0; i < place.unread_columns.size(); ++i) {
     json << (i ? ", " : "") << place.unread_columns[i];
   }
   json << "]";
-  if (!place.new_tape) {
-    json << ", \"parent_end_min\": " << fixed_text(place.parent_end_min, 2)
-         << ", \"parent_end_max\": " << fixed_text(place.parent_end_max, 2);
+  for (const auto& family : place.families) {
+    if (const std::optional<EndRange> ends = family->book_ends(place.book_size)) {
+      json << ", \"parent_end_min\": " << fixed_text(ends->min, 2)
+           << ", \"parent_end_max\": " << fixed_text(ends->max, 2);
+      break;
+    }
   }
   json << ", \"photos\": [";
   for (std::size_t i = 0; i < photos.size(); ++i)
@@ -114,7 +124,7 @@ int run_repair(const PhotoCommandLine& line, const AppFolders& folders, std::ost
   }
   try {
     const std::vector<std::filesystem::path> photos = photo_paths(line);
-    const reading::TapeHint hint = hint_of(line);
+    const TapeHint hint = hint_of(line);
     const repair::Survey survey = repair::survey_photos(photos, hint, stop);
     const repair::Piece piece = repair::propose_piece(survey.place, hint, line.margin);
     const repair::RepairResult result =

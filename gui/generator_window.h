@@ -11,7 +11,7 @@
 
 #include "app_folders.h"
 #include "failure_text.h"
-#include "tape_location.h"
+#include "tape_family.h"
 #include "widgets.h"
 
 class QCloseEvent;
@@ -83,7 +83,7 @@ class GeneratorWindow : public QWidget {
 
   // What the window says of the tape a repair's photos show. Throws InvalidInput for entries that hold no
   // parent range.
-  [[nodiscard]] virtual reading::TapeHint repair_hint() const = 0;
+  [[nodiscard]] virtual TapeHint repair_hint() const = 0;
 
   // An error box with `failure` as `scene` shows it.
   void show_failure(FailureScene scene, const std::exception_ptr& failure);

@@ -55,10 +55,6 @@ std::pair<QImage, double> shown_image(const cv::Mat& image) {
           scale};
 }
 
-bool same_hint(const reading::TapeHint& a, const reading::TapeHint& b) {
-  return a.kind == b.kind && a.parent_start == b.parent_start && a.parent_end == b.parent_end;
-}
-
 void set_colour(QLabel* label, const char* colour) {
   QPalette palette = label->palette();
   palette.setColor(QPalette::WindowText, QColor(QString::fromUtf8(colour)));
@@ -187,7 +183,7 @@ void PhotoRepairPage::load_photos(const std::vector<std::filesystem::path>& phot
 }
 
 void PhotoRepairPage::place(bool only_when_changed) {
-  reading::TapeHint hint;
+  TapeHint hint;
   try {
     hint = hint_source_();
   } catch (...) {
@@ -200,12 +196,11 @@ void PhotoRepairPage::place(bool only_when_changed) {
     show_place(refusal, true);
     return;
   }
-  if (only_when_changed && hint_known_ && same_hint(hint, hint_)) return;
+  if (only_when_changed && hint_known_ && hint.says_the_same(hint_)) return;
   start_look(photos_, hint);
 }
 
-void PhotoRepairPage::start_look(const std::vector<std::filesystem::path>& photos,
-                                 const reading::TapeHint& hint) {
+void PhotoRepairPage::start_look(const std::vector<std::filesystem::path>& photos, const TapeHint& hint) {
   hint_ = hint;
   hint_known_ = true;
   const std::uint64_t id = ++look_id_;

@@ -52,7 +52,7 @@ class PhotoRepairPage : public QWidget {
  public:
   // What the window says of the tape when photos are placed; may throw InvalidInput (entries that hold no
   // parent range), which the page shows as the photos' refusal.
-  using HintSource = std::function<reading::TapeHint()>;
+  using HintSource = std::function<TapeHint()>;
 
   // A window of `owner`, hidden until open_page. Pieces are made into `folders` on `runner`, which must
   // outlive the page.
@@ -103,7 +103,7 @@ class PhotoRepairPage : public QWidget {
   // Places the photos chosen with the window's hint; with `only_when_changed`, only when it is not the hint
   // they were placed with.
   void place(bool only_when_changed);
-  void start_look(const std::vector<std::filesystem::path>& photos, const reading::TapeHint& hint);
+  void start_look(const std::vector<std::filesystem::path>& photos, const TapeHint& hint);
   void show_look(std::uint64_t id, const std::shared_ptr<Looked>& looked);
   void show_place(const QString& text, bool refused);
   void show_piece_text(const QString& text, bool refused);
@@ -124,7 +124,7 @@ class PhotoRepairPage : public QWidget {
   QPushButton* btn_make_piece_;
 
   std::vector<std::filesystem::path> photos_;
-  reading::TapeHint hint_;     // the hint the photos were placed with
+  TapeHint hint_;              // the hint the photos were placed with
   bool hint_known_ = false;    // whether they were placed with one
   std::uint64_t look_id_ = 0;  // of the look last started; the answers of earlier ones are dropped
   std::vector<QImage> images_;

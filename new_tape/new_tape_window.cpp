@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "new_tape_entry.h"
+#include "new_tape_family.h"
+#include "tape_families.h"
 
 namespace tape::new_tape {
 
@@ -19,5 +21,9 @@ NewTapeWindow::NewTapeWindow(AppFolders folders)
 }
 
 void NewTapeWindow::on_generate() { generate(std::make_shared<NewTape>()); }
+
+TapeHint NewTapeWindow::repair_hint() const {
+  return TapeHint::of_kind(repair::every_tape_family(), family());
+}
 
 }  // namespace tape::new_tape

@@ -22,7 +22,7 @@ class NewTapeWindow : public GeneratorWindow {
 
  protected:
   // Photos are of a new tape.
-  [[nodiscard]] reading::TapeHint repair_hint() const override { return reading::TapeHint::new_tape(); }
+  [[nodiscard]] TapeHint repair_hint() const override;
 
  private:
   QPushButton* btn_generate_;

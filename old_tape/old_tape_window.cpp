@@ -9,7 +9,8 @@
 
 #include "number_text.h"
 #include "old_tape_entry.h"
-#include "repair_view.h"
+#include "old_tape_family.h"
+#include "tape_families.h"
 
 namespace tape::old_tape {
 
@@ -51,11 +52,13 @@ void OldTapeWindow::on_generate() {
   }
 }
 
-reading::TapeHint OldTapeWindow::repair_hint() const {
+TapeHint OldTapeWindow::repair_hint() const {
   if (mode_ == Mode::sub && sub_tape_) {
-    return reading::TapeHint::parent(sub_tape_->parent_start(), sub_tape_->parent_end());
+    return TapeHint::whole(repair::every_tape_family(), family(),
+                           {sub_tape_->parent_start(), sub_tape_->parent_end()});
   }
-  return repair::parent_entries_hint(entry_start()->text().toStdString(), entry_end()->text().toStdString());
+  return parent_entries_hint(entry_start()->text().toStdString(), entry_end()->text().toStdString(),
+                             repair::every_tape_family());
 }
 
 void OldTapeWindow::show_sub_page() {

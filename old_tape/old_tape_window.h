@@ -43,7 +43,7 @@ class OldTapeWindow : public GeneratorWindow {
  protected:
   // The parent of the sub-tape page; on the parent page the entries' range when they are filled, every book
   // while both are empty.
-  [[nodiscard]] reading::TapeHint repair_hint() const override;
+  [[nodiscard]] TapeHint repair_hint() const override;
 
  private:
   Mode mode_ = Mode::parent;

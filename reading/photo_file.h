@@ -27,6 +27,6 @@ struct PhotoLocation {
 
 // read_photo_file, then locate with `hint`. Throws as those do; a caller that wants to show what was read
 // even when the place is refused calls the two itself.
-[[nodiscard]] PhotoLocation locate_photo_file(const std::filesystem::path& path, const TapeHint& hint = {});
+[[nodiscard]] PhotoLocation locate_photo_file(const std::filesystem::path& path, const TapeHint& hint);
 
 }  // namespace tape::reading

@@ -59,12 +59,12 @@ class Staging {
 
 }  // namespace
 
-RepairResult make_piece(const Survey& survey, const reading::TapeHint& hint, const Piece& piece,
+RepairResult make_piece(const Survey& survey, const TapeHint& hint, const Piece& piece,
                         const print::Paper& paper, const AppFolders& folders, JobProgress* progress,
                         std::stop_token stop) {
   const std::filesystem::path output_folder = _output_dir(folders);
   const Staging staging(output_folder);
-  const PieceJob made = piece_job(piece, survey.place, hint, staging.path(), folders.code_folder);
+  const PieceMaking made = piece_job(piece, survey.place, hint, staging.path(), folders.code_folder);
 
   GenerationOptions options;
   options.progress = progress;

@@ -32,7 +32,7 @@ struct RepairResult {
 // (replacing earlier files of those names). Otherwise nothing is kept and an earlier file stays as it was.
 // Writes the generation's progress lines. Throws GeneralFailure (the folders, the generation, the read-back
 // naming the column that failed), GenerationStopped once `stop` is requested.
-[[nodiscard]] RepairResult make_piece(const Survey& survey, const reading::TapeHint& hint, const Piece& piece,
+[[nodiscard]] RepairResult make_piece(const Survey& survey, const TapeHint& hint, const Piece& piece,
                                       const print::Paper& paper, const AppFolders& folders,
                                       JobProgress* progress = nullptr, std::stop_token stop = {});
 

@@ -27,9 +27,17 @@ std::string stretches_text(const std::vector<std::int64_t>& columns) {
 }  // namespace
 
 std::string tape_text(const reading::TapePlace& place) {
-  if (place.new_tape) return "新码带（码本 " + std::to_string(place.book_size) + "）";
-  return "旧码带（码本 " + std::to_string(place.book_size) + "，母码带终点 " +
-         fixed_text(place.parent_end_min, 2) + "–" + fixed_text(place.parent_end_max, 2) + " m）";
+  std::string text;
+  for (const auto& family : place.families) {
+    if (!text.empty()) text += "，或";
+    text += std::string(family->name()) + "（码本 " + std::to_string(place.book_size);
+    if (const std::optional<EndRange> ends = family->book_ends(place.book_size)) {
+      text += "，" + std::string(family->range_name()) + "终点 " + fixed_text(ends->min, 2) + "–" +
+              fixed_text(ends->max, 2) + " m";
+    }
+    text += "）";
+  }
+  return text;
 }
 
 std::string place_text(const reading::TapePlace& place) {

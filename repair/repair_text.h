@@ -8,7 +8,8 @@
 
 namespace tape::repair {
 
-// "新码带（码本 700）" or "旧码带（码本 83，母码带终点 66.44–68.07 m）".
+// "新码带（码本 700）" or "旧码带（码本 83，母码带终点 66.44–68.07 m）"; a place several kinds make names
+// each: "新码带（码本 700），或旧码带（码本 700，母码带终点 4879.04–4893.01 m）".
 [[nodiscard]] std::string tape_text(const reading::TapePlace& place);
 
 // The tape, the columns read from the first to the last with their metres, and the columns none could read:

@@ -6,7 +6,6 @@
 #include "failure_text.h"
 #include "failures.h"
 #include "file_system.h"
-#include "old_tape_entry.h"
 #include "photo_file.h"
 #include "reading_refused.h"
 #include "repair_text.h"
@@ -24,7 +23,7 @@ reading::ColumnOutline span_outline(const reading::PhotoRead& photo, std::int64_
 
 }  // namespace
 
-PhotoLook look_at_photos(const std::vector<std::filesystem::path>& paths, const reading::TapeHint& hint,
+PhotoLook look_at_photos(const std::vector<std::filesystem::path>& paths, const TapeHint& hint,
                          std::stop_token stop) {
   PhotoLook look;
   for (const std::filesystem::path& path : paths) {
@@ -55,7 +54,7 @@ PhotoLook look_at_photos(const std::vector<std::filesystem::path>& paths, const 
   return look;
 }
 
-LookSaid describe_look(const PhotoLook& look, const reading::TapeHint& hint) {
+LookSaid describe_look(const PhotoLook& look, const TapeHint& hint) {
   LookSaid said;
   if (!look.survey) {
     said.text = shown_failure(FailureScene::photo_locate, look.failure).text;
@@ -70,12 +69,6 @@ LookSaid describe_look(const PhotoLook& look, const reading::TapeHint& hint) {
     said.refused = true;
   }
   return said;
-}
-
-reading::TapeHint parent_entries_hint(std::string_view start_text, std::string_view end_text) {
-  if (start_text.empty() && end_text.empty()) return reading::TapeHint::any();
-  const auto [start, end] = old_tape::_parse_range(start_text, end_text);
-  return reading::TapeHint::parent(start, end);
 }
 
 PhotoMarks photo_marks(const reading::PhotoRead& photo) {

@@ -34,8 +34,8 @@ struct PhotoLook {
 // decoded or read does not stop the others from being read; the place is looked for only when all were read.
 // Throws GenerationStopped between photos once `stop` is requested; every other failure is in the answer.
 // REQUIRES: paths is not empty.
-[[nodiscard]] PhotoLook look_at_photos(const std::vector<std::filesystem::path>& paths,
-                                       const reading::TapeHint& hint, std::stop_token stop = {});
+[[nodiscard]] PhotoLook look_at_photos(const std::vector<std::filesystem::path>& paths, const TapeHint& hint,
+                                       std::stop_token stop = {});
 
 // What a window says of a look, and the piece it proposes.
 struct LookSaid {
@@ -45,11 +45,7 @@ struct LookSaid {
   bool refused = false;        // no piece can be made from the look
   std::optional<Piece> piece;  // the proposed piece (propose_piece with the default margin)
 };
-[[nodiscard]] LookSaid describe_look(const PhotoLook& look, const reading::TapeHint& hint);
-
-// The hint an old-tape window's parent entries give: every book while both are empty, otherwise the parent
-// range they hold. Throws InvalidInput as old_tape::_parse_range does for the parent.
-[[nodiscard]] reading::TapeHint parent_entries_hint(std::string_view start_text, std::string_view end_text);
+[[nodiscard]] LookSaid describe_look(const PhotoLook& look, const TapeHint& hint);
 
 // A column read, as drawn over its photo.
 struct MarkedColumn {

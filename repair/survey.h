@@ -26,14 +26,13 @@ struct Survey {
 // reading a photo throws (GeneralFailure naming an unreadable file, reading::ReadingRefused with the reason a
 // photo cannot be read or placed, InvalidInput for a bad parent range), ReadingRefused when the photos
 // disagree, and GenerationStopped between photos once `stop` is requested. REQUIRES: photos is not empty.
-[[nodiscard]] Survey survey_photos(const std::vector<std::filesystem::path>& photos,
-                                   const reading::TapeHint& hint, std::stop_token stop = {});
+[[nodiscard]] Survey survey_photos(const std::vector<std::filesystem::path>& photos, const TapeHint& hint,
+                                   std::stop_token stop = {});
 
 // Places photos already read (photos[i] read from paths[i]) with `hint` and joins them, as survey_photos
 // does after reading them. Throws as survey_photos does. REQUIRES: photos is not empty, paths as many.
 [[nodiscard]] Survey place_photos(std::vector<reading::PhotoRead> photos,
-                                  const std::vector<std::filesystem::path>& paths,
-                                  const reading::TapeHint& hint);
+                                  const std::vector<std::filesystem::path>& paths, const TapeHint& hint);
 
 // Joins places of the same tape as survey_photos does. Throws ReadingRefused when they disagree.
 // REQUIRES: places is not empty.

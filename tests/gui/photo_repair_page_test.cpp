@@ -123,7 +123,7 @@ class NewTapeRepairTest : public WindowTest<new_tape::NewTapeWindow> {
 
 TEST_F(NewTapeRepairTest, FromPhotoToPlaceToPieceToTheFilesReadBack) {
   const fs::path photo = app_dir_.path() / "damage.jpg";
-  const cv::Matx33d tape_to_image = shoot(photo, 700, 235004, 14, {5, 6});
+  const cv::Matx33d tape_to_image = shoot(photo, 700, 100004, 14, {5, 6});
   PhotoRepairPage* page = open_repair_page(window());
   EXPECT_EQ(page->windowTitle().toStdString(), "照片修复");
   EXPECT_FALSE(named<QPushButton>(page, "btn_make_piece")->isEnabled());
@@ -131,32 +131,32 @@ TEST_F(NewTapeRepairTest, FromPhotoToPlaceToPieceToTheFilesReadBack) {
 
   EXPECT_EQ(wait_for_place(page),
             "码带: 新码带（码本 700）\n"
-            "读出的列: 第 235004 列（4700.08 m）至第 235017 列（4700.34 m）\n"
-            "读不出的列: 第 235009–235010 列（4700.18–4700.22 m）");
-  EXPECT_EQ(text_of(page, "entry_piece_start"), "4700.14");
-  EXPECT_EQ(text_of(page, "entry_piece_end"), "4700.26");
-  EXPECT_EQ(text_of(page, "piece_info"), "修复片: 第 235007 列至第 235012 列（4700.14–4700.26 m，6 列）");
+            "读出的列: 第 100004 列（2000.08 m）至第 100017 列（2000.34 m）\n"
+            "读不出的列: 第 100009–100010 列（2000.18–2000.22 m）");
+  EXPECT_EQ(text_of(page, "entry_piece_start"), "2000.14");
+  EXPECT_EQ(text_of(page, "entry_piece_end"), "2000.26");
+  EXPECT_EQ(text_of(page, "piece_info"), "修复片: 第 100007 列至第 100012 列（2000.14–2000.26 m，6 列）");
   expect_marks(page, tape_to_image, {0, 1, 2, 9, 11, 12, 13}, {5, 6});
 
   // The ends move to the nearest column edge; a piece without a column is refused until mended.
-  edit(page, "entry_piece_start", "4700.071");
-  EXPECT_EQ(text_of(page, "entry_piece_start"), "4700.08");
-  edit(page, "entry_piece_end", "4700.08");
+  edit(page, "entry_piece_start", "2000.071");
+  EXPECT_EQ(text_of(page, "entry_piece_start"), "2000.08");
+  edit(page, "entry_piece_end", "2000.08");
   EXPECT_EQ(text_of(page, "piece_info"), "照片修复的输入无效: 修复片的终点必须在起点之后至少一列（2 cm）");
   EXPECT_FALSE(page->piece().has_value());
-  edit(page, "entry_piece_end", "4700.259");
-  EXPECT_EQ(text_of(page, "entry_piece_end"), "4700.26");
-  ASSERT_EQ(page->piece(), (repair::Piece{235004, 235013}));
+  edit(page, "entry_piece_end", "2000.259");
+  EXPECT_EQ(text_of(page, "entry_piece_end"), "2000.26");
+  ASSERT_EQ(page->piece(), (repair::Piece{100004, 100013}));
 
   click(page, "btn_make_piece");
   EXPECT_EQ(loading_windows().size(), 1u);
   const BoxSeen box = take_box();
   EXPECT_TRUE(wait_for_no_loading_window());
-  const fs::path document = folders_.output_folder / "4700.08_4700.26.html";
-  const fs::path print_file = folders_.output_folder / "4700.08_4700.26.pdf";
+  const fs::path document = folders_.output_folder / "2000.08_2000.26.html";
+  const fs::path print_file = folders_.output_folder / "2000.08_2000.26.pdf";
   EXPECT_EQ(box.title, "成功");
   EXPECT_EQ(
-      box.text.rfind("修复片: 第 235004 列至第 235012 列（4700.08–4700.26 m，9 列）\n读回校验: 打印文件 ", 0),
+      box.text.rfind("修复片: 第 100004 列至第 100012 列（2000.08–2000.26 m，9 列）\n读回校验: 打印文件 ", 0),
       0u)
       << box.text;
   EXPECT_NE(box.text.find(" 页上的 9 列全部读对\n码带文件: " + path_text(document) +

@@ -102,11 +102,11 @@ TEST_F(RepairTest, PiecesOfTornPhotosHoldTheLaidTapesCellsAndReadBack) {
     std::string paper;
   };
   const std::vector<Case> cases = {
-      {"new tape at 4700 m, two columns torn, 17 degrees, 20 % keystone, JPEG 60",
+      {"new tape at 2000 m, two columns torn, 17 degrees, 20 % keystone, JPEG 60",
        700,
-       {"new", "4700", "4700.5"},
-       235000,
-       235004,
+       {"new", "2000", "2000.5"},
+       100000,
+       100004,
        {5, 6},
        test_photos::camera(17, 0.2, false, 1, 4, 0.3, 60, 3),
        {"--new"},
@@ -213,7 +213,7 @@ TEST_F(RepairTest, PhotosThatNameNoOnePlaceOrShowNoDamageAreRefused) {
 TEST_F(RepairTest, APieceThatDoesNotReadBackIsNotKept) {
   const TempFolder wrong_pages("repair_wrong_pages");
   fs::copy(BUILD_PAGES, wrong_pages.path(), fs::copy_options::recursive);
-  const CodeRows rows = code_rows_slice(700, 235004, 16);
+  const CodeRows rows = code_rows_slice(700, 100004, 16);
   const std::int32_t damaged = rows.row1[8];
   const std::int32_t other = damaged == 1 ? 2 : 1;
   fs::copy_file(wrong_pages.path() / ("im" + std::to_string(other) + ".html"),
@@ -221,9 +221,9 @@ TEST_F(RepairTest, APieceThatDoesNotReadBackIsNotKept) {
                 fs::copy_options::overwrite_existing);
   const fs::path out = folder_.path() / "pieces";
   fs::create_directories(out);
-  std::ofstream(out / "4700.12_4700.3.html") << "an earlier piece";
+  std::ofstream(out / "2000.12_2000.3.html") << "an earlier piece";
   const Outcome r =
-      run({"repair", photo(700, 235004, 16, {6, 7}, test_photos::camera(8, 0.15, false, 0.5, 2, 0, 60, 4)),
+      run({"repair", photo(700, 100004, 16, {6, 7}, test_photos::camera(8, 0.15, false, 0.5, 2, 0, 60, 4)),
            "--new", "--codes", wrong_pages.path().string(), "--out", out.string()});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("照片修复失败: 打印文件 "), std::string::npos) << r.err;
@@ -232,8 +232,8 @@ TEST_F(RepairTest, APieceThatDoesNotReadBackIsNotKept) {
       << r.err;
   std::vector<std::string> left;
   for (const auto& entry : fs::directory_iterator(out)) left.push_back(entry.path().filename().string());
-  EXPECT_EQ(left, std::vector<std::string>{"4700.12_4700.3.html"});
-  EXPECT_EQ(read_text(out / "4700.12_4700.3.html"), "an earlier piece");
+  EXPECT_EQ(left, std::vector<std::string>{"2000.12_2000.3.html"});
+  EXPECT_EQ(read_text(out / "2000.12_2000.3.html"), "an earlier piece");
 }
 
 }  // namespace

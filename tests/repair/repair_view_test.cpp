@@ -14,7 +14,10 @@
 
 #include "code_folder.h"
 #include "failures.h"
+#include "old_tape_family.h"
 #include "tape_arithmetic.h"
+#include "tape_families.h"
+#include "tape_layouts.h"
 #include "tape_photos.h"
 
 namespace tape::repair {
@@ -23,7 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing_support::TempFolder;
 
-constexpr std::int64_t FIRST = 235004;  // 4700.08 m of the new tapes' book
+constexpr std::int64_t FIRST = 100004;  // 2000.08 m of the new tapes' book
 constexpr std::int64_t COUNT = 14;
 
 struct Shot {
@@ -67,9 +70,9 @@ double worst_miss(const test_photos::Photo& photo, std::int64_t first, std::int6
 TEST(RepairView, MarksStandOnTheColumnsReadTheDamageAndThePiece) {
   const TempFolder folder("repair_view_marks");
   const Shot shot = shoot(folder.path(), "torn.jpg", {5, 6});
-  const PhotoLook look = look_at_photos({shot.path}, reading::TapeHint::new_tape());
+  const PhotoLook look = look_at_photos({shot.path}, testing_support::new_tape());
   ASSERT_TRUE(look.survey.has_value());
-  const LookSaid said = describe_look(look, reading::TapeHint::new_tape());
+  const LookSaid said = describe_look(look, testing_support::new_tape());
   ASSERT_TRUE(said.piece.has_value()) << said.text;
   EXPECT_EQ(*said.piece, (Piece{FIRST + 3, FIRST + 9}));
 
@@ -121,16 +124,16 @@ TEST(RepairView, PhotosAreReadEvenWhenTheyCannotBePlacedAndTheReasonIsSaid) {
        {true},
        {true},
        false,
-       "码带: 新码带（码本 700）\n",
-       "读不出的列: 第 235009–235010 列（4700.18–4700.22 m）"},
+       "码带: 新码带（码本 700），或旧码带（码本 700，母码带终点 4879.04–4893.01 m）\n",
+       "读不出的列: 第 100009–100010 列（2000.18–2000.22 m）"},
       {"a photo without damage",
        {whole},
        true,
        {true},
        {true},
        true,
-       "码带: 新码带（码本 700）\n",
-       "\n照片定位失败: 照片上第 235004 列到第 235017 列都读出来了，没有要修复的列"},
+       "码带: 新码带（码本 700），或旧码带（码本 700，母码带终点 4879.04–4893.01 m）\n",
+       "\n照片定位失败: 照片上第 100004 列到第 100017 列都读出来了，没有要修复的列"},
       {"a blank photo before a good one",
        {blank, torn},
        false,
@@ -150,7 +153,7 @@ TEST(RepairView, PhotosAreReadEvenWhenTheyCannotBePlacedAndTheReasonIsSaid) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const PhotoLook look = look_at_photos(c.photos, reading::TapeHint::any());
+    const PhotoLook look = look_at_photos(c.photos, testing_support::any_tape());
     EXPECT_EQ(look.survey.has_value(), c.placed);
     EXPECT_EQ(look.failure == nullptr, c.placed);
     ASSERT_EQ(look.photos.size(), c.photos.size());
@@ -159,7 +162,7 @@ TEST(RepairView, PhotosAreReadEvenWhenTheyCannotBePlacedAndTheReasonIsSaid) {
       EXPECT_EQ(!look.photos[i].image.empty(), c.decoded[i]) << i;
       EXPECT_EQ(look.photos[i].read.has_value(), c.read[i]) << i;
     }
-    const LookSaid said = describe_look(look, reading::TapeHint::any());
+    const LookSaid said = describe_look(look, testing_support::any_tape());
     EXPECT_EQ(said.refused, c.refused);
     EXPECT_EQ(said.piece.has_value(), !c.refused);
     EXPECT_EQ(said.text.rfind(c.starts, 0), 0u) << said.text;
@@ -167,29 +170,30 @@ TEST(RepairView, PhotosAreReadEvenWhenTheyCannotBePlacedAndTheReasonIsSaid) {
   }
   std::stop_source stopped;
   stopped.request_stop();
-  EXPECT_THROW((void)look_at_photos({torn}, reading::TapeHint::any(), stopped.get_token()),
+  EXPECT_THROW((void)look_at_photos({torn}, testing_support::any_tape(), stopped.get_token()),
                GenerationStopped);
 }
 
 TEST(RepairView, TheOldTapeWindowsParentEntriesGiveTheHint) {
-  using Kind = reading::TapeHint::Kind;
   const struct {
     const char* start;
     const char* end;
-    Kind kind;
-    double parent_start;
-    double parent_end;
+    std::optional<WholeTape> parent;
   } given[] = {
-      {"", "", Kind::any, 0, 0},
-      {"0", "20", Kind::parent_range, 0, 20},
-      {"5.5", "66.44", Kind::parent_range, 5.5, 66.44},
+      {"", "", std::nullopt},
+      {"0", "20", WholeTape{0, 20}},
+      {"5.5", "66.44", WholeTape{5.5, 66.44}},
   };
   for (const auto& c : given) {
     SCOPED_TRACE(std::string(c.start) + " / " + c.end);
-    const reading::TapeHint hint = parent_entries_hint(c.start, c.end);
-    EXPECT_EQ(hint.kind, c.kind);
-    EXPECT_EQ(hint.parent_start, c.parent_start);
-    EXPECT_EQ(hint.parent_end, c.parent_end);
+    const TapeHint hint = old_tape::parent_entries_hint(c.start, c.end, every_tape_family());
+    EXPECT_EQ(hint.families, every_tape_family());
+    EXPECT_EQ(hint.named, c.parent ? old_tape::family() : nullptr);
+    ASSERT_EQ(hint.tape.has_value(), c.parent.has_value());
+    if (c.parent) {
+      EXPECT_EQ(hint.tape->start, c.parent->start);
+      EXPECT_EQ(hint.tape->end, c.parent->end);
+    }
   }
   const struct {
     const char* start;
@@ -203,7 +207,7 @@ TEST(RepairView, TheOldTapeWindowsParentEntriesGiveTheHint) {
   for (const auto& c : refused) {
     SCOPED_TRACE(std::string(c.start) + " / " + c.end);
     try {
-      (void)parent_entries_hint(c.start, c.end);
+      (void)old_tape::parent_entries_hint(c.start, c.end, every_tape_family());
       ADD_FAILURE() << "accepted";
     } catch (const InvalidInput& e) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
