@@ -14,6 +14,7 @@
 #include "photo_repair.h"
 #include "repair_text.h"
 #include "tape_families.h"
+#include "tape_geometry.h"
 
 namespace tape::cli {
 
@@ -62,8 +63,52 @@ std::string json_string(std::string_view text) {
   return quoted + "\"";
 }
 
+// What the second witness said: every label read, with where it stands and how sure it is.
+std::string label_members(const repair::Survey& survey) {
+  std::ostringstream json;
+  json << "\"labels\": [";
+  bool any = false;
+  for (std::size_t i = 0; i < survey.photos.size(); ++i) {
+    const repair::SurveyPhoto& photo = survey.photos[i];
+    if (!photo.read) continue;
+    for (const reading::LabelRead& label : photo.read->labels) {
+      double x = 0, y = 0;
+      for (const reading::ImagePoint& corner : label.box) {
+        x += corner.x / 4;
+        y += corner.y / 4;
+      }
+      json << (any ? ", " : "") << "{\"photo\": " << i << ", \"text\": " << json_string(label.text)
+           << ", \"value_cm\": " << label.value_cm << ", \"tick_mm\": " << label.tick_mm;
+      // Where its tick stands on the tape, for a photo placed.
+      if (photo.place)
+        json << ", \"tape_cm\": " << COLUMN_CM * photo.place->first_column + label.tick_mm / MM_PER_CM;
+      json << ", \"x\": " << fixed_text(x, 1) << ", \"y\": " << fixed_text(y, 1)
+           << ", \"confidence\": " << fixed_text(label.confidence, 1)
+           << ", \"sure\": " << (label.confident ? "true" : "false") << "}";
+      any = true;
+    }
+  }
+  json << "], \"labels_settled\": " << (survey.place.settled_by_labels ? "true" : "false")
+       << ", \"label_notes\": [";
+  for (std::size_t i = 0; i < survey.photos.size(); ++i) {
+    const repair::SurveyPhoto& photo = survey.photos[i];
+    json << (i ? ", " : "") << json_string(photo.read ? photo.read->labels_note : "");
+  }
+  json << "], \"set_aside\": [";
+  any = false;
+  for (const repair::SurveyPhoto& photo : survey.photos) {
+    if (photo.place) continue;
+    json << (any ? ", " : "") << "{\"photo\": " << json_string(path_text(photo.path))
+         << ", \"reason\": " << json_string(repair::set_aside_text(photo)) << "}";
+    any = true;
+  }
+  json << "]";
+  return json.str();
+}
+
 // The members of the JSON answer that locate and repair share, without the braces.
-std::string place_members(const reading::TapePlace& place, const std::vector<std::filesystem::path>& photos) {
+std::string place_members(const repair::Survey& survey, const std::vector<std::filesystem::path>& photos) {
+  const reading::TapePlace& place = survey.place;
   std::ostringstream json;
   json << "\"kind\": " << json_string(place.families.front()->json_name()) << ", \"kinds\": [";
   for (std::size_t i = 0; i < place.families.size(); ++i) {
@@ -87,7 +132,7 @@ std::string place_members(const reading::TapePlace& place, const std::vector<std
   json << ", \"photos\": [";
   for (std::size_t i = 0; i < photos.size(); ++i)
     json << (i ? ", " : "") << json_string(path_text(photos[i]));
-  json << "]";
+  json << "], " << label_members(survey);
   return json.str();
 }
 
@@ -104,9 +149,9 @@ int run_locate(const PhotoCommandLine& line, std::ostream& out, std::ostream& er
     const std::vector<std::filesystem::path> photos = photo_paths(line);
     const repair::Survey survey = repair::survey_photos(photos, hint_of(line), stop);
     if (line.json) {
-      out << "{" << place_members(survey.place, photos) << "}\n";
+      out << "{" << place_members(survey, photos) << "}\n";
     } else {
-      out << repair::place_text(survey.place) << '\n';
+      out << repair::survey_text(survey) << '\n';
     }
     return EXIT_OK;
   } catch (...) {
@@ -130,7 +175,7 @@ int run_repair(const PhotoCommandLine& line, const AppFolders& folders, std::ost
     const repair::RepairResult result =
         repair::make_piece(survey, hint, piece, paper, folders, nullptr, stop);
     if (line.json) {
-      out << "{" << place_members(survey.place, photos) << ", \"piece_first_column\": " << piece.first_column
+      out << "{" << place_members(survey, photos) << ", \"piece_first_column\": " << piece.first_column
           << ", \"piece_last_column\": " << piece.end_column - 1
           << ", \"piece_start_metres\": " << repair::column_edge_text(piece.first_column)
           << ", \"piece_end_metres\": " << repair::column_edge_text(piece.end_column)
@@ -138,7 +183,7 @@ int run_repair(const PhotoCommandLine& line, const AppFolders& folders, std::ost
           << json_string(path_text(result.document)) << ", " << json_string(path_text(result.print_file))
           << "]}\n";
     } else {
-      out << repair::place_text(survey.place) << '\n' << repair::repair_result_text(result) << '\n';
+      out << repair::survey_text(survey) << '\n' << repair::repair_result_text(result) << '\n';
     }
     return EXIT_OK;
   } catch (...) {

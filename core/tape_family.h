@@ -77,8 +77,8 @@ class TapeFamily {
   // named by range.
   [[nodiscard]] virtual std::string_view range_name() const = 0;
 
-  // The book of the whole tape `tape`, with the columns it holds as the limit. Throws InvalidInput for a range
-  // no tape of the kind has (not finite, starting below 0, not ending after its start).
+  // The book of the whole tape `tape`, with the columns it holds as the limit. Throws InvalidInput for a
+  // range no tape of the kind has (not finite, starting below 0, not ending after its start).
   [[nodiscard]] virtual FamilyBook book_of(const WholeTape& tape) const = 0;
 
   // The whole tape a piece of the book of `size` codes is cut from when the user names none: the longest tape
@@ -88,8 +88,8 @@ class TapeFamily {
   // How a document of the kind that starts at `start` metres labels its scale.
   [[nodiscard]] virtual ScaleOrigin scale_origin(double start) const = 0;
 
-  // The kind and job that make `piece` of `tape` into `output_folder`, with pages from `code_folder`, named as
-  // the kind names its documents. REQUIRES: the piece lies inside the tape.
+  // The kind and job that make `piece` of `tape` into `output_folder`, with pages from `code_folder`, named
+  // as the kind names its documents. REQUIRES: the piece lies inside the tape.
   [[nodiscard]] virtual PieceMaking piece(const WholeTape& tape, const PieceRequest& piece,
                                           const std::filesystem::path& output_folder,
                                           const std::filesystem::path& code_folder) const = 0;
@@ -113,7 +113,7 @@ struct TapeHint {
   }
   // The tape is the whole tape `tape` of kind `family`, or a stretch cut from it.
   [[nodiscard]] static TapeHint whole(TapeFamilies families, std::shared_ptr<const TapeFamily> family,
-                                     WholeTape tape) {
+                                      WholeTape tape) {
     return {std::move(families), std::move(family), tape};
   }
 

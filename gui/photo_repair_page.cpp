@@ -247,7 +247,7 @@ void PhotoRepairPage::show_look(std::uint64_t id, const std::shared_ptr<Looked>&
   try {
     images_ = std::move(looked->images);
     scales_ = std::move(looked->scales);
-    for (const repair::PhotoSeen& seen : looked->look.photos) reads_.push_back(seen.read);
+    look_ = looked->look;
     survey_ = looked->look.survey;
     const repair::LookSaid said = repair::describe_look(looked->look, hint_);
     show_place(qt_text(said.text), said.refused);
@@ -279,13 +279,7 @@ void PhotoRepairPage::show_photo(int index) {
     photo_view_->show_text(qt_text(path_text(photos_.at(at))));
     return;
   }
-  repair::PhotoMarks marks;
-  if (survey_) {
-    marks = repair::photo_marks(*survey_, at, piece_);
-  } else if (reads_.at(at)) {
-    marks = repair::photo_marks(*reads_[at]);
-  }
-  photo_view_->show_photo(images_[at], scales_[at], std::move(marks));
+  photo_view_->show_photo(images_[at], scales_[at], repair::photo_marks(look_, at, piece_));
 }
 
 void PhotoRepairPage::on_piece_edited() {
@@ -341,7 +335,7 @@ void PhotoRepairPage::show_piece_text(const QString& text, bool refused) {
 void PhotoRepairPage::clear_look() {
   images_.clear();
   scales_.clear();
-  reads_.clear();
+  look_ = {};
   survey_.reset();
   piece_.reset();
   entry_piece_start_->clear();

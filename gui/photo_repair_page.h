@@ -129,7 +129,7 @@ class PhotoRepairPage : public QWidget {
   std::uint64_t look_id_ = 0;  // of the look last started; the answers of earlier ones are dropped
   std::vector<QImage> images_;
   std::vector<double> scales_;
-  std::vector<std::optional<reading::PhotoRead>> reads_;
+  repair::PhotoLook look_;  // what the photos showed, their images released
   std::optional<repair::Survey> survey_;
   std::optional<repair::Piece> piece_;
 

@@ -1,6 +1,7 @@
 // A photo of a tape with what was read drawn over it: each column read outlined and labelled with its metres,
-// the columns none could read shaded, the piece's span dashed. The photo is scaled to fit, never enlarged
-// past its pixels. UI thread only.
+// the scale labels read outlined (solid where read surely), the columns none could read shaded, the piece's
+// span dashed; of a photo that shows no strip that could be read, the markers found. The photo is scaled to
+// fit, never enlarged past its pixels. UI thread only.
 #pragma once
 
 #include <QImage>
@@ -18,7 +19,9 @@ namespace tape {
 inline constexpr QRgb READ_COLUMN_COLOUR = 0xff00a000;  // outlines and labels of the columns read
 inline constexpr QRgb UNREAD_COLOUR = 0xffd00000;       // the damage, filled at UNREAD_ALPHA
 inline constexpr int UNREAD_ALPHA = 120;
-inline constexpr QRgb PIECE_COLOUR = 0xff0060ff;  // the piece's span
+inline constexpr QRgb PIECE_COLOUR = 0xff0060ff;   // the piece's span
+inline constexpr QRgb LABEL_COLOUR = 0xffe08000;   // the scale labels read
+inline constexpr QRgb MARKER_COLOUR = 0xffff8000;  // the markers found in a photo that could not be read
 
 class PhotoView : public QWidget {
   Q_OBJECT

@@ -57,9 +57,8 @@ class OldTapeFamily final : public TapeFamily {
   [[nodiscard]] PieceMaking piece(const WholeTape& tape, const PieceRequest& piece,
                                   const std::filesystem::path& output_folder,
                                   const std::filesystem::path& code_folder) const override {
-    const std::string file_name =
-        sub_file_name(tape.start, tape.end, column_start_metres(piece.first_column),
-                      column_start_metres(piece.end_column));
+    const std::string file_name = sub_file_name(tape.start, tape.end, column_start_metres(piece.first_column),
+                                                column_start_metres(piece.end_column));
     return {std::make_shared<const SubTape>(tape.start, tape.end),
             GenerationJob{TapeRange{piece.start_metres, piece.end_metres, tape.end},
                           output_file_path(output_folder, file_name), output_folder, code_folder}};

@@ -25,7 +25,7 @@ PhotoRead read_photo_file(const std::filesystem::path& path) { return read_photo
 
 PhotoLocation locate_photo_file(const std::filesystem::path& path, const TapeHint& hint) {
   PhotoRead photo = read_photo_file(path);
-  TapePlace place = locate(column_codes(photo), {}, hint);
+  TapePlace place = locate(column_codes(photo), scale_labels(photo), hint);
   return {std::move(photo), std::move(place)};
 }
 

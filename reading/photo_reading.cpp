@@ -11,6 +11,7 @@
 
 #include "number_text.h"
 #include "reading_refused.h"
+#include "scale_labels.h"
 #include "tape_geometry.h"
 
 namespace tape::reading {
@@ -427,7 +428,23 @@ std::vector<ColumnCodes> column_codes(const PhotoRead& photo) {
   return codes;
 }
 
-PhotoRead read_photo(const cv::Mat& image) { return read_markers(detect_markers_any_scale(image)); }
+std::vector<ScaleLabel> scale_labels(const PhotoRead& photo) {
+  std::vector<ScaleLabel> labels;
+  for (const LabelRead& label : photo.labels) {
+    if (label.confident) labels.push_back({label.tick_mm, label.value_cm});
+  }
+  return labels;
+}
+
+PhotoRead read_photo(const cv::Mat& image) { return read_photo(image, detect_markers_any_scale(image)); }
+
+PhotoRead read_photo(const cv::Mat& image, const std::vector<Marker>& markers) {
+  PhotoRead photo = read_markers(markers);
+  LabelReading labels = read_labels(image, photo, process_digit_reader());
+  photo.labels = std::move(labels.labels);
+  photo.labels_note = std::move(labels.note);
+  return photo;
+}
 
 PhotoRead read_markers(const std::vector<Marker>& markers) {
   if (markers.empty()) throw ReadingRefused(NO_MARKERS);

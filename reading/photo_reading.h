@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "marker_detection.h"
@@ -27,6 +28,19 @@ struct ColumnRead {
   ColumnOutline outline;  // from the fitted mapping, as column_outline gives it
 };
 
+// A label of the scale read in a photo.
+struct LabelRead {
+  std::string text;           // the digits read
+  std::int64_t value_cm = 0;  // their number
+  double confidence = 0;      // the engine's, 0-100, of its least sure digit
+  // Read surely enough to witness: confident, one word of two or more digits, standing where the document
+  // puts its tick's label.
+  bool confident = false;
+  // Its tick, along the tape from the start of the column at offset 0: a multiple of 10 mm.
+  std::int64_t tick_mm = 0;
+  ColumnOutline box;  // where the digits stand in the photo, as a column's outline is given
+};
+
 // What a photo shows of one strip of tape.
 struct PhotoRead {
   // The columns whose two markers were both read, in tape order (whatever the photo's rotation), the first
@@ -40,6 +54,9 @@ struct PhotoRead {
   // the column at offset 0, v across it from the frame's inner top edge, downward (the markers of a column
   // cover u 2.5..17.5 mm, v 5..20 and 25..40 mm).
   std::array<double, 9> tape_to_image{};
+  // The scale labels read, along the tape; and when none could witness, why.
+  std::vector<LabelRead> labels;
+  std::string labels_note;
 };
 
 // Where the tape point (u, v), in millimetres as in PhotoRead::tape_to_image, stands in the photo.
@@ -53,9 +70,16 @@ struct PhotoRead {
 // The codes of the columns read, for locate.
 [[nodiscard]] std::vector<ColumnCodes> column_codes(const PhotoRead& photo);
 
+// The labels read surely enough to witness, for locate.
+[[nodiscard]] std::vector<ScaleLabel> scale_labels(const PhotoRead& photo);
+
 // Reads the photo `image` (8-bit grey, BGR or BGRA; any scale and rotation, perspective up to a strong
-// keystone): detect_markers_any_scale, then read_markers.
+// keystone): detect_markers_any_scale, then read_markers, then its scale labels with the process's digit
+// reader (read_labels).
 [[nodiscard]] PhotoRead read_photo(const cv::Mat& image);
+
+// read_markers of `markers` found in `image`, then its scale labels. Throws as read_markers does.
+[[nodiscard]] PhotoRead read_photo(const cv::Mat& image, const std::vector<Marker>& markers);
 
 // Reads markers found in a photo. Markers facing the same way are paired into columns (a top marker and the
 // one a column pitch below it), and neighbouring columns into runs. The mapping starts from the longest run

@@ -115,14 +115,26 @@ std::string labels_contradict_hint_text(std::int64_t first_label_cm, const TapeH
   const std::string tape = range + " " + stretch_text(hint.tape->start, hint.tape->end);
   const bool same_book = named.book_of(*hint.tape).size == settled.book_size;
   if (same_book) {
-    return label_text(first_label_cm) + "，这几列在 " + metres_text(settled.first_column) + " m，不在" + tape +
-           " 上：请核对" + range + "的起点和终点";
+    return label_text(first_label_cm) + "，这几列在 " + metres_text(settled.first_column) + " m，不在" +
+           tape + " 上：请核对" + range + "的起点和终点";
   }
-  const std::string where = in_named_book.empty()
-                                ? tape + " 的码本里没有这几列"
-                                : tape + " 的码本里这几列在 " +
-                                      metres_text(in_named_book.front().first_column) + " m";
+  const std::string where =
+      in_named_book.empty()
+          ? tape + " 的码本里没有这几列"
+          : tape + " 的码本里这几列在 " + metres_text(in_named_book.front().first_column) + " m";
   return label_text(first_label_cm) + "，" + where + "：请核对" + range + "的终点" + should_be;
 }
+
+std::string no_digit_model_text() {
+  return "没有找到刻度数字的识别数据 eng.traineddata（应在程序旁的 tessdata 文件夹中）：只凭码定位";
+}
+
+std::string digit_model_broken_text() { return "刻度数字的识别数据 eng.traineddata 无法载入：只凭码定位"; }
+
+std::string labels_too_small_text(double px_per_mm) {
+  return "照片中的刻度数字太小（每毫米 " + fixed_text(px_per_mm, 1) + " 个像素），读不出：只凭码定位";
+}
+
+std::string no_label_read_text() { return "照片中没有读出清楚的刻度数字：只凭码定位"; }
 
 }  // namespace tape::reading

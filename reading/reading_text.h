@@ -11,7 +11,8 @@
 namespace tape::reading {
 
 // One place as a refusal names it: "码本 83 的旧码带（母码带终点 66.44–68.07 m）的 57.62 m 处", "新码带的
-// 4700.00 m 处"; several kinds making the same place are joined: "新码带或码本 700 的旧码带（…）的 4700.00 m 处".
+// 4700.00 m 处"; several kinds making the same place are joined: "新码带或码本 700 的旧码带（…）的 4700.00 m
+// 处".
 struct NamedPlace {
   TapeFamilies families;
   std::int32_t book_size = 0;
@@ -43,7 +44,8 @@ struct NamedPlace {
 [[nodiscard]] std::string named_tape_text(const TapeFamily& family, const WholeTape& tape, std::int32_t book);
 
 // The refusal of labels that agree with no place the codes fit: "照片上的刻度是 5385 cm，与读出的码不符：…"
-[[nodiscard]] std::string labels_disagree_text(std::int64_t first_label_cm, const std::vector<NamedPlace>& places);
+[[nodiscard]] std::string labels_disagree_text(std::int64_t first_label_cm,
+                                               const std::vector<NamedPlace>& places);
 
 // The refusal of the place `settled` that the codes and labels give when it is not where the hint says.
 // `in_named_book` holds where the codes stand in the named tape's book (or in the named kind's books), when
@@ -53,5 +55,12 @@ struct NamedPlace {
 [[nodiscard]] std::string labels_contradict_hint_text(std::int64_t first_label_cm, const TapeHint& hint,
                                                       const std::vector<NamedPlace>& in_named_book,
                                                       const NamedPlace& settled);
+
+// Why a photo's scale labels were not read: "没有找到刻度数字的识别数据 eng.traineddata（程序旁的 tessdata
+// 文件夹中）：只凭码定位", ...
+[[nodiscard]] std::string no_digit_model_text();
+[[nodiscard]] std::string digit_model_broken_text();
+[[nodiscard]] std::string labels_too_small_text(double px_per_mm);
+[[nodiscard]] std::string no_label_read_text();
 
 }  // namespace tape::reading

@@ -1,11 +1,16 @@
 #include "repair_text.h"
 
+#include <algorithm>
+
 #include "file_system.h"
 #include "number_text.h"
 
 namespace tape::repair {
 
 namespace {
+
+// Labels a text names at most, then how many there are.
+constexpr std::size_t MAX_LABELS_NAMED = 6;
 
 std::string metres(std::int64_t column) { return column_edge_text(column); }
 
@@ -46,6 +51,49 @@ std::string place_text(const reading::TapePlace& place) {
           " m）至第 " + std::to_string(place.last_column) + " 列（" + metres(place.last_column) + " m）\n";
   text += "读不出的列: " +
           (place.unread_columns.empty() ? std::string("无") : stretches_text(place.unread_columns));
+  return text;
+}
+
+std::string labels_text(const Survey& survey) {
+  std::vector<std::int64_t> values;
+  std::string note;
+  for (const SurveyPhoto& photo : survey.photos) {
+    if (!photo.place || !photo.read) continue;
+    for (const reading::LabelRead& label : photo.read->labels) {
+      if (label.confident) values.push_back(label.value_cm);
+    }
+    if (note.empty()) note = photo.read->labels_note;
+  }
+  if (values.empty()) return "照片上的刻度: 没有读出（" + note + "）";
+  std::sort(values.begin(), values.end());
+  values.erase(std::unique(values.begin(), values.end()), values.end());
+  std::string text = "照片上的刻度: ";
+  for (std::size_t i = 0; i < values.size() && i < MAX_LABELS_NAMED; ++i) {
+    text += (i > 0 ? "、" : "") + std::to_string(values[i]) + " cm";
+  }
+  if (values.size() > MAX_LABELS_NAMED) text += " 等 " + std::to_string(values.size()) + " 个";
+  text += "，与码的位置一致";
+  if (survey.place.settled_by_labels) text += "；只凭码还符合别处，由刻度定下";
+  return text;
+}
+
+std::string set_aside_text(const SurveyPhoto& photo) {
+  std::string why;
+  try {
+    std::rethrow_exception(photo.failure);
+  } catch (const std::exception& e) {
+    why = e.what();
+  } catch (...) {
+    why = "照片 " + path_text(photo.path);
+  }
+  return "未用的照片: " + why;
+}
+
+std::string survey_text(const Survey& survey) {
+  std::string text = place_text(survey.place) + "\n" + labels_text(survey);
+  for (const SurveyPhoto& photo : survey.photos) {
+    if (!photo.place && photo.failure) text += "\n" + set_aside_text(photo);
+  }
   return text;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "photo_repair.h"
+#include "survey.h"
 
 namespace tape::repair {
 
@@ -17,6 +18,18 @@ namespace tape::repair {
 //   读出的列: 第 235004 列（4700.08 m）至第 235015 列（4700.30 m）
 //   读不出的列: 第 235008–235009 列（4700.16–4700.20 m）
 [[nodiscard]] std::string place_text(const reading::TapePlace& place);
+
+// What the second witness said, the labels of the photos placed:
+//   照片上的刻度: 5385 cm、5390 cm，与码的位置一致
+//   照片上的刻度: 5385 cm、5390 cm，与码的位置一致；只凭码还符合别处，由刻度定下
+//   照片上的刻度: 没有读出（照片中的刻度数字太小（每毫米 2.4 个像素），读不出：只凭码定位）
+[[nodiscard]] std::string labels_text(const Survey& survey);
+
+// A photo set aside, and why: "未用的照片: 照片 a.jpg: 照片中没有找到码带上的码：…".
+[[nodiscard]] std::string set_aside_text(const SurveyPhoto& photo);
+
+// place_text of the survey's place, labels_text, and a line for each photo set aside.
+[[nodiscard]] std::string survey_text(const Survey& survey);
 
 // "第 235006 列至第 235011 列（4700.12–4700.24 m，6 列）"
 [[nodiscard]] std::string piece_text(const Piece& piece);

@@ -6,6 +6,7 @@
 #include "failure_text.h"
 #include "failures.h"
 #include "file_system.h"
+#include "marker_detection.h"
 #include "photo_file.h"
 #include "reading_refused.h"
 #include "repair_text.h"
@@ -21,33 +22,34 @@ reading::ColumnOutline span_outline(const reading::PhotoRead& photo, std::int64_
   return {start[0], end[1], end[2], start[3]};
 }
 
+reading::ColumnOutline outline_of(const reading::Marker& marker) {
+  reading::ColumnOutline outline;
+  for (std::size_t k = 0; k < 4; ++k) outline[k] = {marker.corners[k].x, marker.corners[k].y};
+  return outline;
+}
+
 }  // namespace
 
 PhotoLook look_at_photos(const std::vector<std::filesystem::path>& paths, const TapeHint& hint,
                          std::stop_token stop) {
   PhotoLook look;
+  std::vector<SurveyPhoto> photos;
   for (const std::filesystem::path& path : paths) {
     if (stop.stop_requested()) throw GenerationStopped();
     PhotoSeen& seen = look.photos.emplace_back();
-    seen.path = path;
+    SurveyPhoto& photo = photos.emplace_back();
+    seen.path = photo.path = path;
     try {
       seen.image = reading::decode_photo(path);
-      seen.read = reading::read_photo(seen.image);
-    } catch (const reading::ReadingRefused& e) {
-      // Named as survey_photos names it.
-      if (!look.failure) {
-        look.failure =
-            std::make_exception_ptr(reading::ReadingRefused("照片 " + path_text(path) + ": " + e.what()));
-      }
+      seen.markers = reading::detect_markers_any_scale(seen.image);
+      seen.read = photo.read = reading::read_photo(seen.image, seen.markers);
     } catch (...) {
-      if (!look.failure) look.failure = std::current_exception();
+      photo.failure = photo_refusal(path, std::current_exception());
     }
   }
-  if (look.failure) return look;
-  std::vector<reading::PhotoRead> reads;
-  for (const PhotoSeen& seen : look.photos) reads.push_back(*seen.read);
   try {
-    look.survey = place_photos(std::move(reads), paths, hint);
+    look.survey = place_photos(std::move(photos), hint);
+    // A photo set aside after it was read keeps what it read for the marks.
   } catch (...) {
     look.failure = std::current_exception();
   }
@@ -61,7 +63,7 @@ LookSaid describe_look(const PhotoLook& look, const TapeHint& hint) {
     said.refused = true;
     return said;
   }
-  said.text = place_text(look.survey->place);
+  said.text = survey_text(*look.survey);
   try {
     said.piece = propose_piece(look.survey->place, hint);
   } catch (...) {
@@ -71,24 +73,29 @@ LookSaid describe_look(const PhotoLook& look, const TapeHint& hint) {
   return said;
 }
 
-PhotoMarks photo_marks(const reading::PhotoRead& photo) {
+PhotoMarks photo_marks(const PhotoLook& look, std::size_t index, const std::optional<Piece>& piece) {
+  const PhotoSeen& seen = look.photos.at(index);
   PhotoMarks marks;
-  for (const reading::ColumnRead& column : photo.columns) marks.read.push_back({column.outline, {}});
-  for (const std::int64_t offset : photo.unread_offsets) {
-    marks.unread.push_back(reading::column_outline(photo, offset));
+  if (!seen.read) {
+    for (const reading::Marker& marker : seen.markers) marks.markers.push_back(outline_of(marker));
+    return marks;
   }
-  return marks;
-}
-
-PhotoMarks photo_marks(const Survey& survey, std::size_t index, const std::optional<Piece>& piece) {
-  const reading::PhotoRead& photo = survey.photos.at(index);
-  const std::int64_t first = survey.places.at(index).first_column;
-  const std::int64_t last = survey.places.at(index).last_column;
-  PhotoMarks marks;
+  const reading::PhotoRead& photo = *seen.read;
+  const bool placed = look.survey && !look.survey->set_aside(index);
+  const std::int64_t first = placed ? look.survey->photos[index].place->first_column : 0;
   for (const reading::ColumnRead& column : photo.columns) {
-    marks.read.push_back({column.outline, column_edge_text(first + column.codes.offset)});
+    marks.read.push_back({column.outline, placed ? column_edge_text(first + column.codes.offset) : ""});
   }
-  for (const std::int64_t column : survey.place.unread_columns) {
+  for (const reading::LabelRead& label : photo.labels)
+    marks.labels.push_back({label.box, label.text, label.confident});
+  if (!placed) {
+    for (const std::int64_t offset : photo.unread_offsets) {
+      marks.unread.push_back(reading::column_outline(photo, offset));
+    }
+    return marks;
+  }
+  const std::int64_t last = look.survey->photos[index].place->last_column;
+  for (const std::int64_t column : look.survey->place.unread_columns) {
     if (column >= first && column <= last)
       marks.unread.push_back(reading::column_outline(photo, column - first));
   }

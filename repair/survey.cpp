@@ -85,33 +85,54 @@ reading::TapePlace joined_place(const std::vector<reading::TapePlace>& places) {
   return joined;
 }
 
-Survey place_photos(std::vector<reading::PhotoRead> photos, const std::vector<std::filesystem::path>& paths,
-                    const TapeHint& hint) {
-  Survey survey;
-  for (std::size_t i = 0; i < photos.size(); ++i) {
-    try {
-      survey.places.push_back(reading::locate(reading::column_codes(photos[i]), {}, hint));
-    } catch (const reading::ReadingRefused& e) {
-      throw reading::ReadingRefused("照片 " + path_text(paths[i]) + ": " + e.what());
-    }
+std::exception_ptr photo_refusal(const std::filesystem::path& path, const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const reading::ReadingRefused& e) {
+    return std::make_exception_ptr(reading::ReadingRefused("照片 " + path_text(path) + ": " + e.what()));
+  } catch (...) {
+    return std::current_exception();
   }
+}
+
+Survey place_photos(std::vector<SurveyPhoto> photos, const TapeHint& hint) {
+  Survey survey;
+  std::vector<reading::TapePlace> placed;
+  std::exception_ptr first_failure;
+  for (SurveyPhoto& photo : photos) {
+    if (photo.read) {
+      try {
+        photo.place =
+            reading::locate(reading::column_codes(*photo.read), reading::scale_labels(*photo.read), hint);
+        placed.push_back(*photo.place);
+      } catch (const reading::ReadingRefused&) {
+        photo.failure = photo_refusal(photo.path, std::current_exception());
+      }
+    }
+    if (!photo.place && !first_failure) first_failure = photo.failure;
+  }
+  if (placed.empty()) std::rethrow_exception(first_failure);
   survey.photos = std::move(photos);
-  survey.place = joined_place(survey.places);
+  survey.place = joined_place(placed);
   return survey;
 }
 
-Survey survey_photos(const std::vector<std::filesystem::path>& photos, const TapeHint& hint,
+Survey survey_photos(const std::vector<std::filesystem::path>& paths, const TapeHint& hint,
                      std::stop_token stop) {
-  std::vector<reading::PhotoRead> read;
-  for (const std::filesystem::path& photo : photos) {
+  std::vector<SurveyPhoto> photos;
+  for (const std::filesystem::path& path : paths) {
     if (stop.stop_requested()) throw GenerationStopped();
+    SurveyPhoto& photo = photos.emplace_back();
+    photo.path = path;
     try {
-      read.push_back(reading::read_photo_file(photo));
-    } catch (const reading::ReadingRefused& e) {
-      throw reading::ReadingRefused("照片 " + path_text(photo) + ": " + e.what());
+      photo.read = reading::read_photo_file(path);
+    } catch (const GenerationStopped&) {
+      throw;
+    } catch (...) {
+      photo.failure = photo_refusal(path, std::current_exception());
     }
   }
-  return place_photos(std::move(read), photos, hint);
+  return place_photos(std::move(photos), hint);
 }
 
 }  // namespace tape::repair

@@ -132,7 +132,8 @@ TEST_F(NewTapeRepairTest, FromPhotoToPlaceToPieceToTheFilesReadBack) {
   EXPECT_EQ(wait_for_place(page),
             "码带: 新码带（码本 700）\n"
             "读出的列: 第 100004 列（2000.08 m）至第 100017 列（2000.34 m）\n"
-            "读不出的列: 第 100009–100010 列（2000.18–2000.22 m）");
+            "读不出的列: 第 100009–100010 列（2000.18–2000.22 m）\n"
+            "照片上的刻度: 没有读出（照片中没有读出清楚的刻度数字：只凭码定位）");
   EXPECT_EQ(text_of(page, "entry_piece_start"), "2000.14");
   EXPECT_EQ(text_of(page, "entry_piece_end"), "2000.26");
   EXPECT_EQ(text_of(page, "piece_info"), "修复片: 第 100007 列至第 100012 列（2000.14–2000.26 m，6 列）");

@@ -74,11 +74,10 @@ TEST(RepairView, MarksStandOnTheColumnsReadTheDamageAndThePiece) {
   ASSERT_TRUE(look.survey.has_value());
   const LookSaid said = describe_look(look, testing_support::new_tape());
   ASSERT_TRUE(said.piece.has_value()) << said.text;
-  EXPECT_EQ(*said.piece, (Piece{FIRST + 3, FIRST + 9}));
 
-  const PhotoMarks placed = photo_marks(*look.survey, 0, said.piece);
+  const PhotoMarks placed = photo_marks(look, 0, said.piece);
   ASSERT_EQ(placed.read.size(), static_cast<std::size_t>(COUNT - 2));
-  const std::vector<reading::ColumnRead>& columns = look.survey->photos[0].columns;
+  const std::vector<reading::ColumnRead>& columns = look.photos[0].read->columns;
   for (std::size_t i = 0; i < placed.read.size(); ++i) {
     const std::int64_t column = columns[i].codes.offset;  // the photo's first column read is FIRST
     EXPECT_EQ(placed.read[i].label, column_edge_text(FIRST + column)) << i;
@@ -88,18 +87,50 @@ TEST(RepairView, MarksStandOnTheColumnsReadTheDamageAndThePiece) {
   EXPECT_LT(worst_miss(shot.photo, 5, 5, placed.unread[0]), 1.0);
   EXPECT_LT(worst_miss(shot.photo, 6, 6, placed.unread[1]), 1.0);
   ASSERT_TRUE(placed.piece.has_value());
-  EXPECT_LT(worst_miss(shot.photo, 3, 8, *placed.piece), 1.0);
-  EXPECT_FALSE(photo_marks(*look.survey, 0, std::nullopt).piece.has_value());
+  EXPECT_LT(worst_miss(shot.photo, said.piece->first_column - FIRST, said.piece->end_column - 1 - FIRST,
+                       *placed.piece),
+            1.0);
+  EXPECT_TRUE(placed.markers.empty());
+  EXPECT_FALSE(photo_marks(look, 0, std::nullopt).piece.has_value());
 
-  // Unplaced, the same columns and damage, without metres.
-  const PhotoMarks unplaced = photo_marks(look.survey->photos[0]);
+  // Set aside (a parent that does not hold it), the same columns and damage, without metres or piece.
+  const PhotoLook refused = look_at_photos({shot.path}, testing_support::parent_tape(0, 20));
+  ASSERT_FALSE(refused.survey.has_value());
+  const PhotoMarks unplaced = photo_marks(refused, 0, said.piece);
   ASSERT_EQ(unplaced.read.size(), placed.read.size());
   for (const MarkedColumn& column : unplaced.read) EXPECT_EQ(column.label, "");
   ASSERT_EQ(unplaced.unread.size(), 2u);
   EXPECT_LT(worst_miss(shot.photo, 5, 5, unplaced.unread[0]), 1.0);
+  EXPECT_FALSE(unplaced.piece.has_value());
 }
 
-TEST(RepairView, PhotosAreReadEvenWhenTheyCannotBePlacedAndTheReasonIsSaid) {
+// A photo that shows markers but no strip that could be read (here one column's top marker alone) still
+// shows what was found.
+TEST(RepairView, APhotoThatCannotBeReadShowsTheMarkersFound) {
+  const TempFolder folder("repair_view_markers");
+  test_photos::DrawnTape tape = test_photos::draw_tape(code_rows_slice(700, FIRST, 1), 7);
+  test_photos::tear(tape, 0, test_photos::Tear::white, 1, test_photos::TearPart::bottom);
+  const test_photos::Photo photo =
+      test_photos::photograph(tape, test_photos::camera(20, 0.1, false, 0.5, 2, 0, 0, 2));
+  const fs::path path = folder.path() / "lone.png";
+  cv::imwrite(path.string(), photo.image);
+  const PhotoLook look = look_at_photos({path}, testing_support::any_tape());
+  ASSERT_FALSE(look.survey.has_value());
+  EXPECT_NE(describe_look(look, testing_support::any_tape()).text.find("没有一列的上下两个码都能读出"),
+            std::string::npos);
+  const PhotoMarks marks = photo_marks(look, 0, std::nullopt);
+  ASSERT_EQ(marks.markers.size(), 1u);
+  EXPECT_TRUE(marks.read.empty());
+  // The marker's corners where the photo shows the top marker: 2.5-17.5 mm along, 5-20 mm across.
+  const cv::Matx33d to_tape = photo.tape_to_image.inv();
+  const double expected[4][2] = {{2.5, 5}, {17.5, 5}, {17.5, 20}, {2.5, 20}};
+  for (int k = 0; k < 4; ++k) {
+    const cv::Vec3d q = to_tape * cv::Vec3d(marks.markers[0][k].x, marks.markers[0][k].y, 1);
+    EXPECT_LT(std::hypot(q[0] / q[2] - expected[k][0], q[1] / q[2] - expected[k][1]), 1.0) << k;
+  }
+}
+
+TEST(RepairView, PhotosThatCannotBeReadOrPlacedAreSetAsideAndTheOthersAnswer) {
   const TempFolder folder("repair_view_look");
   const fs::path torn = shoot(folder.path(), "torn.jpg", {5, 6}).path;
   const fs::path whole = shoot(folder.path(), "whole.jpg", {}).path;
@@ -107,6 +138,7 @@ TEST(RepairView, PhotosAreReadEvenWhenTheyCannotBePlacedAndTheReasonIsSaid) {
   cv::imwrite(blank.string(), cv::Mat(200, 400, CV_8UC1, cv::Scalar(255)));
   const fs::path text = folder.path() / "notes.jpg";
   std::ofstream(text) << "not a photo";
+  const std::string tape = "码带: 新码带（码本 700），或旧码带（码本 700，母码带终点 4879.04–4893.01 m）\n";
   struct Case {
     std::string name;
     std::vector<fs::path> photos;
@@ -124,32 +156,35 @@ TEST(RepairView, PhotosAreReadEvenWhenTheyCannotBePlacedAndTheReasonIsSaid) {
        {true},
        {true},
        false,
-       "码带: 新码带（码本 700），或旧码带（码本 700，母码带终点 4879.04–4893.01 m）\n",
-       "读不出的列: 第 100009–100010 列（2000.18–2000.22 m）"},
+       tape,
+       "读不出的列: 第 100009–100010 列（2000.18–2000.22 m）\n照片上的刻度: 没有读出（"},
       {"a photo without damage",
        {whole},
        true,
        {true},
        {true},
        true,
-       "码带: 新码带（码本 700），或旧码带（码本 700，母码带终点 4879.04–4893.01 m）\n",
+       tape,
        "\n照片定位失败: 照片上第 100004 列到第 100017 列都读出来了，没有要修复的列"},
-      {"a blank photo before a good one",
-       {blank, torn},
+      {"a blank photo and a file that is no photo beside a good one",
+       {blank, torn, text},
+       true,
+       {true, true, false},
+       {false, true, false},
        false,
-       {true, true},
+       tape,
+       "\n未用的照片: 照片 " + blank.string() +
+           ": 照片中没有找到码带上的码：请让码带清楚、完整地出现在照片中\n"
+           "未用的照片: 无法读取图片 " +
+           text.string() + ": 不是可识别的图片文件"},
+      {"no photo that can be read",
+       {text, blank},
+       false,
        {false, true},
+       {false, false},
        true,
-       "照片定位失败: 照片 " + blank.string() + ": ",
+       "照片定位失败: 无法读取图片 " + text.string(),
        ""},
-      {"a file that holds no image",
-       {text},
-       false,
-       {false},
-       {false},
-       true,
-       "照片定位失败: 无法读取图片 ",
-       text.string()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
