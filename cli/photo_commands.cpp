@@ -168,10 +168,11 @@ int run_repair(const PhotoCommandLine& line, const AppFolders& folders, std::ost
     return report(err, FailureScene::print_paper);
   }
   try {
+    const std::int64_t margin = repair::parse_margin(line.margin);
     const std::vector<std::filesystem::path> photos = photo_paths(line);
     const TapeHint hint = hint_of(line);
     const repair::Survey survey = repair::survey_photos(photos, hint, stop);
-    const repair::Piece piece = repair::propose_piece(survey.place, hint, line.margin);
+    const repair::Piece piece = repair::propose_piece(survey.place, hint, margin);
     const repair::RepairResult result =
         repair::make_piece(survey, hint, piece, paper, folders, nullptr, stop);
     if (line.json) {

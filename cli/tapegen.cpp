@@ -89,8 +89,8 @@ CLI::App* add_photo_command(CLI::App& app, PhotoCommandLine& line, const char* n
       ->excludes(new_tape);
   command->add_flag("--json", line.json, "answer as one JSON object");
   if (makes_a_piece) {
-    command->add_option("--margin", line.margin, "whole columns of the piece each side of the damage")
-        ->check(CLI::NonNegativeNumber)
+    command->add_option("--margin", line.margin, "whole columns of the piece each side of the damage (0-50)")
+        ->type_name("N")
         ->capture_default_str();
     command->add_option("--pdf", line.paper, "the print file's paper (default a4)")->type_name("PAPER");
     command->add_option("--codes", line.codes, "folder of the code pages")->type_name("DIR");

@@ -27,11 +27,11 @@ inline constexpr char DIGIT_MODEL_FILE[] = "eng.traineddata";
 
 // A line of digits read.
 struct DigitsRead {
-  std::string text;        // the digits, in order; empty when none were read
-  double confidence = 0;   // the engine's, 0-100, of its least sure digit
-  bool one_word = false;   // the digits stand together as one word
-  double left_px = 0;      // their ink from here along the image's x axis
-  double right_px = 0;     // to here
+  std::string text;       // the digits, in order; empty when none were read
+  double confidence = 0;  // the engine's, 0-100, of its least sure digit
+  bool one_word = false;  // the digits stand together as one word
+  double left_px = 0;     // their ink from here along the image's x axis
+  double right_px = 0;    // to here
 };
 
 class DigitReader {

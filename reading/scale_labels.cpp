@@ -47,7 +47,8 @@ constexpr double MAX_DIGIT_MM = 2.1;
 constexpr double LABEL_PLACE_TOLERANCE_MM = 1.2;
 constexpr std::size_t MIN_LABEL_DIGITS = 2;
 constexpr std::size_t MAX_LABEL_DIGITS = 7;
-// The engine's word must cover the ink beside the tick to within this: a digit it did not read leaves ink out.
+// The engine's word must cover the ink beside the tick to within this: a digit it did not read leaves ink
+// out.
 constexpr double INK_COVER_MM = 0.5;
 // A digit's advance exceeds its ink by about this share of it.
 constexpr double DIGIT_BEARINGS = 0.15;
@@ -124,15 +125,17 @@ cv::Mat rectified_band(const cv::Mat& grey, const cv::Matx33d& h, const Span& sp
   const int factor = std::max(1, static_cast<int>(finest / (1.5 * BAND_PX_PER_MM)));
   cv::Mat source = grey(region);
   if (factor > 1) {
-    cv::resize(source, source, cv::Size(std::max(1, region.width / factor), std::max(1, region.height / factor)),
-               0, 0, cv::INTER_AREA);
+    cv::resize(source, source,
+               cv::Size(std::max(1, region.width / factor), std::max(1, region.height / factor)), 0, 0,
+               cv::INTER_AREA);
   }
   // Band pixel -> tape mm -> photo pixel -> source pixel.
-  const cv::Matx33d band_to_tape(1 / BAND_PX_PER_MM, 0, span.begin, 0, 1 / BAND_PX_PER_MM, BAND_TOP_MM, 0, 0, 1);
+  const cv::Matx33d band_to_tape(1 / BAND_PX_PER_MM, 0, span.begin, 0, 1 / BAND_PX_PER_MM, BAND_TOP_MM, 0, 0,
+                                 1);
   const double sx = static_cast<double>(source.cols) / region.width;
   const double sy = static_cast<double>(source.rows) / region.height;
-  const cv::Matx33d photo_to_source(sx, 0, (-region.x + 0.5) * sx - 0.5, 0, sy, (-region.y + 0.5) * sy - 0.5, 0,
-                                    0, 1);
+  const cv::Matx33d photo_to_source(sx, 0, (-region.x + 0.5) * sx - 0.5, 0, sy, (-region.y + 0.5) * sy - 0.5,
+                                    0, 0, 1);
   const cv::Matx33d band_to_source = photo_to_source * h * band_to_tape;
   const cv::Size size(static_cast<int>(std::ceil((span.end - span.begin) * BAND_PX_PER_MM)),
                       static_cast<int>(std::ceil((BAND_BOTTOM_MM - BAND_TOP_MM) * BAND_PX_PER_MM)));
@@ -259,15 +262,16 @@ LabelRead assessed(const DigitsRead& digits, const LabelImage& image, double lef
       static_cast<double>(tick) + LABEL_SHIFT_MM + LABEL_WIDTH_SHIFT * (width + DIGIT_BEARINGS * digit);
   const bool covers_the_ink = std::abs(image.along(digits.left_px) - left) <= INK_COVER_MM &&
                               std::abs(image.along(digits.right_px) - right) <= INK_COVER_MM;
-  label.confident = digits.one_word && digits.confidence >= MIN_LABEL_CONFIDENCE && count >= MIN_LABEL_DIGITS &&
-                    covers_the_ink && digit >= MIN_DIGIT_MM && digit <= MAX_DIGIT_MM &&
-                    std::abs(left - expected_left) <= LABEL_PLACE_TOLERANCE_MM && right < to - CUT_MARGIN_MM;
+  label.confident = digits.one_word && digits.confidence >= MIN_LABEL_CONFIDENCE &&
+                    count >= MIN_LABEL_DIGITS && covers_the_ink && digit >= MIN_DIGIT_MM &&
+                    digit <= MAX_DIGIT_MM && std::abs(left - expected_left) <= LABEL_PLACE_TOLERANCE_MM &&
+                    right < to - CUT_MARGIN_MM;
   return label;
 }
 
 // The label of the tick at `tick` mm, read; none where the band holds no ink beside the tick.
-std::optional<LabelRead> label_at(const cv::Mat& band, const Span& span, std::int64_t tick, const PhotoRead& photo,
-                                  DigitReader& reader) {
+std::optional<LabelRead> label_at(const cv::Mat& band, const Span& span, std::int64_t tick,
+                                  const PhotoRead& photo, DigitReader& reader) {
   const double from = static_cast<double>(tick) + LABEL_FROM_MM;
   const double to = std::min(static_cast<double>(tick) + LABEL_TO_MM, span.end);
   const cv::Rect cell = cv::Rect(cv::Point(column_of(span, from), row_of(LABEL_TOP_MM)),
@@ -353,8 +357,8 @@ LabelReading read_labels(const cv::Mat& image, const PhotoRead& photo, DigitRead
     }
   }
   keep_agreeing(reading.labels);
-  const bool any_confident =
-      std::any_of(reading.labels.begin(), reading.labels.end(), [](const LabelRead& l) { return l.confident; });
+  const bool any_confident = std::any_of(reading.labels.begin(), reading.labels.end(),
+                                         [](const LabelRead& l) { return l.confident; });
   if (!any_confident) reading.note = no_label_read_text();
   return reading;
 }

@@ -62,6 +62,7 @@ class Staging {
 RepairResult make_piece(const Survey& survey, const TapeHint& hint, const Piece& piece,
                         const print::Paper& paper, const AppFolders& folders, JobProgress* progress,
                         std::stop_token stop) {
+  check_covers(piece, survey.place);
   const std::filesystem::path output_folder = _output_dir(folders);
   const Staging staging(output_folder);
   const PieceMaking made = piece_job(piece, survey.place, hint, staging.path(), folders.code_folder);

@@ -25,9 +25,10 @@ struct RepairResult {
   ReadBack read_back;                // what reading the print file back found
 };
 
-// Makes `piece` of the tape `survey` found (with `hint`, as surveyed) on `paper` into the folders: the output
-// folder is prepared as for a generation (created when missing; it and the code folder must exist), the
-// document and print file are written into a hidden folder inside it and read back, and only when every
+// Makes `piece` of the tape `survey` found (with `hint`, as surveyed) on `paper` into the folders, once it
+// covers the damage (check_covers; InvalidInput naming the columns left out otherwise, nothing written): the
+// output folder is prepared as for a generation (created when missing; it and the code folder must exist),
+// the document and print file are written into a hidden folder inside it and read back, and only when every
 // column reads as the laid tape's codes at those columns do they take their names in the output folder
 // (replacing earlier files of those names). Otherwise nothing is kept and an earlier file stays as it was.
 // Writes the generation's progress lines. Throws GeneralFailure (the folders, the generation, the read-back

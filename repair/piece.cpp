@@ -7,17 +7,51 @@
 #include "metres_parsing.h"
 #include "number_text.h"
 #include "reading_refused.h"
+#include "repair_text.h"
 #include "tape_arithmetic.h"
 
 namespace tape::repair {
 
 namespace {
 
-std::int64_t nearest_edge(double metres) {
-  return static_cast<std::int64_t>(std::llround(metres * m2cm / COLUMN_CM));
+// The column edge nearest `metres`, which must lie within [first, end] columns of the tape: anything else
+// is refused before any conversion, so that no value overflows.
+std::int64_t nearest_edge(double metres, const LaidTape& laid) {
+  const double columns = metres * m2cm / COLUMN_CM;
+  if (!(columns >= static_cast<double>(laid.first_column) - 0.5 &&
+        columns <= static_cast<double>(laid.end_column) + 0.5)) {
+    throw InvalidInput(piece_outside_tape_text(laid.first_column, laid.end_column));
+  }
+  return static_cast<std::int64_t>(std::llround(columns));
 }
 
 }  // namespace
+
+std::int64_t parse_margin(std::string_view text) {
+  std::int64_t margin = 0;
+  const bool digits = !text.empty() && text.size() <= 3 &&
+                      std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (digits) {
+    for (const char c : text) margin = 10 * margin + (c - '0');
+  }
+  if (!digits || margin > MAX_MARGIN_COLUMNS) throw InvalidInput(margin_rule_text(text));
+  return margin;
+}
+
+void check_covers(const Piece& piece, const reading::TapePlace& place) {
+  std::vector<std::int64_t> left_out;
+  for (const std::int64_t column : place.unread_columns) {
+    if (column < piece.first_column || column >= piece.end_column) left_out.push_back(column);
+  }
+  if (!left_out.empty()) throw InvalidInput(uncovered_text(left_out));
+}
+
+std::int64_t columns_beyond_damage(const Piece& piece, const reading::TapePlace& place) {
+  if (place.unread_columns.empty()) return piece.end_column - piece.first_column;
+  const auto [lowest, highest] =
+      std::minmax_element(place.unread_columns.begin(), place.unread_columns.end());
+  return std::max(*lowest - piece.first_column, piece.end_column - 1 - *highest);
+}
 
 LaidTape laid_tape(const reading::TapePlace& place, const TapeHint& hint) {
   LaidTape laid;
@@ -30,12 +64,8 @@ LaidTape laid_tape(const reading::TapePlace& place, const TapeHint& hint) {
 }
 
 Piece propose_piece(const reading::TapePlace& place, const TapeHint& hint, std::int64_t margin) {
-  if (margin < 0) throw InvalidInput("修复片两侧的列数不能为负: " + std::to_string(margin));
-  if (place.unread_columns.empty()) {
-    throw reading::ReadingRefused("照片上第 " + std::to_string(place.first_column) + " 列到第 " +
-                                  std::to_string(place.last_column) +
-                                  " 列都读出来了，没有要修复的列；请拍下损坏处，两侧各带至少两列完好的码");
-  }
+  if (margin < 0 || margin > MAX_MARGIN_COLUMNS) throw InvalidInput(margin_rule_text(std::to_string(margin)));
+  if (place.unread_columns.empty()) throw reading::ReadingRefused(nothing_to_repair_text(place));
   const LaidTape laid = laid_tape(place, hint);
   const auto [lowest, highest] =
       std::minmax_element(place.unread_columns.begin(), place.unread_columns.end());
@@ -47,15 +77,14 @@ Piece piece_between(std::string_view start_text, std::string_view end_text, cons
                     const TapeHint& hint) {
   const double start = parse_metres(start_text);
   const double end = parse_metres(end_text);
-  if (!std::isfinite(start) || !std::isfinite(end)) throw InvalidInput("修复片的起点和终点必须是有限的数字");
-  const Piece piece{nearest_edge(start), nearest_edge(end)};
-  if (piece.end_column <= piece.first_column)
-    throw InvalidInput("修复片的终点必须在起点之后至少一列（2 cm）");
+  if (!std::isfinite(start) || !std::isfinite(end)) throw InvalidInput(PIECE_NOT_FINITE_TEXT);
   const LaidTape laid = laid_tape(place, hint);
+  const Piece piece{nearest_edge(start, laid), nearest_edge(end, laid)};
+  if (piece.end_column <= piece.first_column) throw InvalidInput(PIECE_WITHOUT_COLUMN_TEXT);
   if (piece.first_column < laid.first_column || piece.end_column > laid.end_column) {
-    throw InvalidInput("修复片必须在码带 " + column_edge_text(laid.first_column) + "~" +
-                       column_edge_text(laid.end_column) + " m 范围内");
+    throw InvalidInput(piece_outside_tape_text(laid.first_column, laid.end_column));
   }
+  check_covers(piece, place);
   return piece;
 }
 

@@ -15,6 +15,11 @@
 namespace tape::repair {
 
 inline constexpr std::int64_t DEFAULT_MARGIN_COLUMNS = 2;
+// The margin is a small whole number of columns: enough to cut in good tape, never a piece of metres.
+inline constexpr std::int64_t MAX_MARGIN_COLUMNS = 50;
+// A piece that reaches more than this many columns beyond the damage on a side is asked about before it is
+// made.
+inline constexpr std::int64_t LONG_PIECE_COLUMNS = 20;
 
 // Columns [first_column, end_column) of the laid tape.
 struct Piece {
@@ -34,15 +39,26 @@ struct LaidTape {
 };
 [[nodiscard]] LaidTape laid_tape(const reading::TapePlace& place, const TapeHint& hint);
 
+// The margin as typed ("2"): a whole number of columns from 0 to MAX_MARGIN_COLUMNS. Throws InvalidInput
+// stating the rule otherwise.
+[[nodiscard]] std::int64_t parse_margin(std::string_view text);
+
+// The one check every piece passes before it is made, whoever asks for it: every unread column of `place`
+// lies inside `piece`. Throws InvalidInput naming the columns left out otherwise.
+void check_covers(const Piece& piece, const reading::TapePlace& place);
+
+// Columns `piece` reaches beyond the damage of `place`, on the side where it reaches further.
+[[nodiscard]] std::int64_t columns_beyond_damage(const Piece& piece, const reading::TapePlace& place);
+
 // The unread columns of `place` and `margin` whole columns each side, within the laid tape's columns. Throws
 // reading::ReadingRefused when no column was left unread (nothing to repair, or the damage lies outside the
-// photos) and InvalidInput for a negative margin.
+// photos) and InvalidInput for a margin outside 0 to MAX_MARGIN_COLUMNS.
 [[nodiscard]] Piece propose_piece(const reading::TapePlace& place, const TapeHint& hint,
                                   std::int64_t margin = DEFAULT_MARGIN_COLUMNS);
 
 // The piece from a start and an end the user typed in metres, each moved to the nearest column edge (a column
 // edge lies every 2 cm). Throws InvalidInput when the texts are not metres, when the piece holds no column,
-// or when it leaves the tape's columns.
+// when it leaves the tape's columns, or when it leaves an unread column out (check_covers).
 [[nodiscard]] Piece piece_between(std::string_view start_text, std::string_view end_text,
                                   const reading::TapePlace& place, const TapeHint& hint);
 
@@ -54,8 +70,8 @@ struct LaidTape {
 // The edge in metres as the user reads it on the tape's labels: "0.58".
 [[nodiscard]] std::string column_edge_text(std::int64_t column);
 
-// What makes the piece: the laid tape's kind cuts it from the laid tape ("0.0_20.0_sub_5.0_5.12.html",
-// "4700.08_4700.3.html") into `output_folder`, with pages from `code_folder`.
+// What makes the piece, once check_covers passes: the laid tape's kind cuts it from the laid tape
+// ("0.0_20.0_sub_5.0_5.12.html", "4700.08_4700.3.html") into `output_folder`, with pages from `code_folder`.
 [[nodiscard]] PieceMaking piece_job(const Piece& piece, const reading::TapePlace& place, const TapeHint& hint,
                                     const std::filesystem::path& output_folder,
                                     const std::filesystem::path& code_folder);

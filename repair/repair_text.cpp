@@ -97,6 +97,29 @@ std::string survey_text(const Survey& survey) {
   return text;
 }
 
+std::string margin_rule_text(std::string_view given) {
+  return "修复片两侧多留的列数必须是 0 到 " + std::to_string(MAX_MARGIN_COLUMNS) + " 之间的整数，而不是 '" +
+         std::string(given) + "'";
+}
+
+std::string piece_outside_tape_text(std::int64_t first_column, std::int64_t end_column) {
+  return "修复片必须在码带 " + metres(first_column) + "~" + metres(end_column) + " m 范围内";
+}
+
+std::string uncovered_text(const std::vector<std::int64_t>& columns) {
+  return "修复片没有盖住读不出的列 " + stretches_text(columns) + "：修复片必须盖住所有读不出的列";
+}
+
+std::string nothing_to_repair_text(const reading::TapePlace& place) {
+  return "照片上第 " + std::to_string(place.first_column) + " 列到第 " + std::to_string(place.last_column) +
+         " 列都读出来了，没有要修复的列；请拍下损坏处，两侧各带至少两列完好的码";
+}
+
+std::string long_piece_question(const Piece& piece, const reading::TapePlace& place) {
+  return "修复片" + piece_text(piece) + "在损坏处（" + stretches_text(place.unread_columns) + "）之外多出 " +
+         std::to_string(columns_beyond_damage(piece, place)) + " 列，比需要的长得多。仍要生成这个修复片吗？";
+}
+
 std::string piece_text(const Piece& piece) {
   return "第 " + std::to_string(piece.first_column) + " 列至第 " + std::to_string(piece.end_column - 1) +
          " 列（" + metres(piece.first_column) + "–" + metres(piece.end_column) + " m，" +

@@ -2,7 +2,10 @@
 // proposed piece, and the piece made and read back. Pure functions; safe from any thread.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "photo_repair.h"
 #include "survey.h"
@@ -30,6 +33,21 @@ namespace tape::repair {
 
 // place_text of the survey's place, labels_text, and a line for each photo set aside.
 [[nodiscard]] std::string survey_text(const Survey& survey);
+
+// The piece's rules, as refusals state them.
+inline constexpr char PIECE_NOT_FINITE_TEXT[] = "修复片的起点和终点必须是有限的数字";
+inline constexpr char PIECE_WITHOUT_COLUMN_TEXT[] = "修复片的终点必须在起点之后至少一列（2 cm）";
+// "修复片两侧多留的列数必须是 0 到 50 之间的整数，而不是 '99999'"
+[[nodiscard]] std::string margin_rule_text(std::string_view given);
+// "修复片必须在码带 0.00~4800.00 m 范围内"
+[[nodiscard]] std::string piece_outside_tape_text(std::int64_t first_column, std::int64_t end_column);
+// "修复片没有盖住读不出的列 第 781 列（15.62–15.64 m）：修复片必须盖住所有读不出的列"
+[[nodiscard]] std::string uncovered_text(const std::vector<std::int64_t>& columns);
+// "照片上第 100004 列到第 100017 列都读出来了，没有要修复的列；…"
+[[nodiscard]] std::string nothing_to_repair_text(const reading::TapePlace& place);
+// What is asked before a piece far longer than the damage is made: "修复片 第 … 比损坏处多出 40
+// 列…，仍要生成吗？"
+[[nodiscard]] std::string long_piece_question(const Piece& piece, const reading::TapePlace& place);
 
 // "第 235006 列至第 235011 列（4700.12–4700.24 m，6 列）"
 [[nodiscard]] std::string piece_text(const Piece& piece);

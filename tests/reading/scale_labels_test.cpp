@@ -55,18 +55,43 @@ TEST(ScaleLabels, PrintedLabelsAreReadAtTheirTicks) {
     std::vector<std::int64_t> unsure;      // ticks (mm from the stretch's start) whose label must not be
   };
   const std::vector<Case> cases = {
-      {"new tape at 4700 m, six digits, turned 30 degrees, keystone 20 %", {700, 235000, 235002, 10}, 7,
-       camera(30, 0.2, false, 0.8, 3, 0.2, 80, 1), {}, 3, {}},
-      {"old tape of book 78 at 53.82 m, upside down, the slant across", {78, 2690, 2691, 8}, 6,
-       camera(185, 0.25, true, 0.7, 3, 0.3, 70, 2), {}, 2, {}},
-      {"a start typed a centimetre past its column edge", {83, 2880, 2881, 8, 1}, 8,
-       camera(-60, 0.1, false, 0.5, 2, 0, 85, 3), {}, 2, {}},
-      {"blurred, noisy, unevenly lit, JPEG 60", {46, 300, 302, 10}, 9, camera(10, 0.15, false, 1.3, 6, 0.4, 60, 4),
-       {}, 3, {}},
+      {"new tape at 4700 m, six digits, turned 30 degrees, keystone 20 %",
+       {700, 235000, 235002, 10},
+       7,
+       camera(30, 0.2, false, 0.8, 3, 0.2, 80, 1),
+       {},
+       3,
+       {}},
+      {"old tape of book 78 at 53.82 m, upside down, the slant across",
+       {78, 2690, 2691, 8},
+       6,
+       camera(185, 0.25, true, 0.7, 3, 0.3, 70, 2),
+       {},
+       2,
+       {}},
+      {"a start typed a centimetre past its column edge",
+       {83, 2880, 2881, 8, 1},
+       8,
+       camera(-60, 0.1, false, 0.5, 2, 0, 85, 3),
+       {},
+       2,
+       {}},
+      {"blurred, noisy, unevenly lit, JPEG 60",
+       {46, 300, 302, 10},
+       9,
+       camera(10, 0.15, false, 1.3, 6, 0.4, 60, 4),
+       {},
+       3,
+       {}},
       // The label of the tick 80 mm from the start (column 4's) smudged; the one at 230 mm runs off the
       // stretch's end.
-      {"a label smudged, one cut off by the photo's edge", {78, 2690, 2691, 12}, 8,
-       camera(5, 0.1, false, 0.6, 2, 0, 85, 5), {4}, 2, {80, 230}},
+      {"a label smudged, one cut off by the photo's edge",
+       {78, 2690, 2691, 12},
+       8,
+       camera(5, 0.1, false, 0.6, 2, 0, 85, 5),
+       {4},
+       2,
+       {80, 230}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -107,8 +132,9 @@ TEST(ScaleLabels, LabelsTooSmallOrWithoutTheModelAreNotReadAndTheReasonIsSaid) {
     std::vector<fs::path> folders;
     std::string note;
   };
-  for (const Case& c : {Case{"no model anywhere", {folder.path() / "none", folder.path()}, no_digit_model_text()},
-                        Case{"a broken model", {broken}, digit_model_broken_text()}}) {
+  for (const Case& c :
+       {Case{"no model anywhere", {folder.path() / "none", folder.path()}, no_digit_model_text()},
+        Case{"a broken model", {broken}, digit_model_broken_text()}}) {
     SCOPED_TRACE(c.name);
     DigitReader reader(c.folders);
     testing::internal::CaptureStderr();
