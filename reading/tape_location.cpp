@@ -233,6 +233,7 @@ TapePlace by_labels(const std::vector<ColumnCodes>& run, const std::vector<Scale
   }
   TapePlace place = answer(settled, run, hint);
   place.labels_agreeing = static_cast<std::int64_t>(labels.size());
+  place.labels = labels;
   place.settled_by_labels = places.size() > 1;
   return place;
 }

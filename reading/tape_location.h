@@ -44,7 +44,9 @@ struct TapePlace {
   double last_metres = 0;                    // where the last column begins
   std::vector<std::int64_t> unread_columns;  // columns between the first and the last that the run lacks
   std::int64_t labels_agreeing = 0;          // labels given, all of which agree with this place
-  bool settled_by_labels = false;            // the codes alone fit elsewhere too; the labels ruled that out
+  // Those labels, their ticks along the tape from the start of first_column.
+  std::vector<ScaleLabel> labels;
+  bool settled_by_labels = false;  // the codes alone fit elsewhere too; the labels ruled that out
 };
 
 // Whether `label` agrees with the run's column at offset 0 standing at column `first_column`.

@@ -29,13 +29,17 @@ struct Piece {
 };
 
 // The tape the damage lies on, as pieces are cut from it: its kind (the place's first), the whole tape (the
-// one the hint names, or the kind's longest tape of the place's book from 0 m) and the columns a piece may
-// span.
+// one the hint names, or the kind's longest tape of the place's book from 0 m), the columns a piece may span,
+// and its scale: where its ticks stand (one every TICK_CM from tick_cm) and how far its labels run ahead of
+// their ticks' centimetres. The scale is the one the photos' labels show, or where none was read, the one
+// the kind gives the whole tape from its start.
 struct LaidTape {
   std::shared_ptr<const TapeFamily> family;
   WholeTape tape;
   std::int64_t first_column = 0;
   std::int64_t end_column = 0;
+  std::int64_t tick_cm = 0;
+  std::int64_t lead_cm = 0;
 };
 [[nodiscard]] LaidTape laid_tape(const reading::TapePlace& place, const TapeHint& hint);
 
@@ -50,15 +54,22 @@ void check_covers(const Piece& piece, const reading::TapePlace& place);
 // Columns `piece` reaches beyond the damage of `place`, on the side where it reaches further.
 [[nodiscard]] std::int64_t columns_beyond_damage(const Piece& piece, const reading::TapePlace& place);
 
-// The unread columns of `place` and `margin` whole columns each side, within the laid tape's columns. Throws
+// `piece` with its ends moved outward, each to the nearest column edge where a tick of the laid tape stands
+// (every 10 cm), so that the piece's ticks and labels fall where the laid tape's do, across both joins;
+// within the laid tape's columns.
+[[nodiscard]] Piece in_phase(const Piece& piece, const LaidTape& laid);
+
+// The unread columns of `place` and `margin` whole columns each side, in phase with the laid tape (in_phase)
+// and within its columns. Throws
 // reading::ReadingRefused when no column was left unread (nothing to repair, or the damage lies outside the
 // photos) and InvalidInput for a margin outside 0 to MAX_MARGIN_COLUMNS.
 [[nodiscard]] Piece propose_piece(const reading::TapePlace& place, const TapeHint& hint,
                                   std::int64_t margin = DEFAULT_MARGIN_COLUMNS);
 
 // The piece from a start and an end the user typed in metres, each moved to the nearest column edge (a column
-// edge lies every 2 cm). Throws InvalidInput when the texts are not metres, when the piece holds no column,
-// when it leaves the tape's columns, or when it leaves an unread column out (check_covers).
+// edge lies every 2 cm), then in phase with the laid tape (in_phase). Throws InvalidInput when the texts are
+// not metres, when the piece holds no column, when it leaves the tape's columns, or when it leaves an unread
+// column out (check_covers).
 [[nodiscard]] Piece piece_between(std::string_view start_text, std::string_view end_text,
                                   const reading::TapePlace& place, const TapeHint& hint);
 

@@ -10,16 +10,20 @@
 #include "photo_file.h"
 #include "reading_refused.h"
 #include "repair_text.h"
+#include "tape_geometry.h"
 
 namespace tape::repair {
 
 namespace {
 
-// The outline from the start of the column at `first` to the end of the column at `last` (offsets).
-reading::ColumnOutline span_outline(const reading::PhotoRead& photo, std::int64_t first, std::int64_t last) {
-  const reading::ColumnOutline start = reading::column_outline(photo, first);
-  const reading::ColumnOutline end = reading::column_outline(photo, last);
-  return {start[0], end[1], end[2], start[3]};
+// The piece's outline: from the start of the column at `first` to the end of the column at `last` (offsets),
+// across the whole tape inside its frame, so that it stands clear of the columns' own outlines.
+reading::ColumnOutline piece_outline(const reading::PhotoRead& photo, std::int64_t first, std::int64_t last) {
+  const double start = COLUMN_PITCH_MM * static_cast<double>(first);
+  const double end = COLUMN_PITCH_MM * static_cast<double>(last + 1);
+  const double bottom = mm_of_px(FRAME_INNER_HEIGHT_PX);
+  return {reading::image_point(photo, start, 0), reading::image_point(photo, end, 0),
+          reading::image_point(photo, end, bottom), reading::image_point(photo, start, bottom)};
 }
 
 reading::ColumnOutline outline_of(const reading::Marker& marker) {
@@ -99,7 +103,7 @@ PhotoMarks photo_marks(const PhotoLook& look, std::size_t index, const std::opti
     if (column >= first && column <= last)
       marks.unread.push_back(reading::column_outline(photo, column - first));
   }
-  if (piece) marks.piece = span_outline(photo, piece->first_column - first, piece->end_column - 1 - first);
+  if (piece) marks.piece = piece_outline(photo, piece->first_column - first, piece->end_column - 1 - first);
   return marks;
 }
 

@@ -69,7 +69,8 @@ struct PhotoMarks {
   std::vector<MarkedLabel> labels;
   // The damage: the columns between those read that no photo read (of a photo not placed: that it did not).
   std::vector<reading::ColumnOutline> unread;
-  // The span of the piece, from its first column's start to its last column's end.
+  // The span of the piece, from its first column's start to its last column's end, across the tape's whole
+  // height inside its frame.
   std::optional<reading::ColumnOutline> piece;
 };
 

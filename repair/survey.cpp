@@ -78,9 +78,14 @@ reading::TapePlace joined_place(const std::vector<reading::TapePlace>& places) {
   }
   joined.labels_agreeing = 0;
   joined.settled_by_labels = false;
+  joined.labels.clear();
   for (const reading::TapePlace& place : places) {
     joined.labels_agreeing += place.labels_agreeing;
     joined.settled_by_labels |= place.settled_by_labels;
+    for (reading::ScaleLabel label : place.labels) {
+      label.tick_mm += COLUMN_PITCH_WHOLE_MM * (place.first_column - joined.first_column);
+      joined.labels.push_back(label);
+    }
   }
   return joined;
 }

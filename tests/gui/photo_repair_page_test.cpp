@@ -134,33 +134,41 @@ TEST_F(NewTapeRepairTest, FromPhotoToPlaceToPieceToTheFilesReadBack) {
             "读出的列: 第 100004 列（2000.08 m）至第 100017 列（2000.34 m）\n"
             "读不出的列: 第 100009–100010 列（2000.18–2000.22 m）\n"
             "照片上的刻度: 没有读出（照片中没有读出清楚的刻度数字：只凭码定位）");
-  EXPECT_EQ(text_of(page, "entry_piece_start"), "2000.14");
-  EXPECT_EQ(text_of(page, "entry_piece_end"), "2000.26");
-  EXPECT_EQ(text_of(page, "piece_info"), "修复片: 第 100007 列至第 100012 列（2000.14–2000.26 m，6 列）");
+  // Two columns each side of the damage, on to where the laid tape's ticks stand (every 10 cm).
+  EXPECT_EQ(text_of(page, "entry_piece_start"), "2000.10");
+  EXPECT_EQ(text_of(page, "entry_piece_end"), "2000.30");
+  EXPECT_EQ(text_of(page, "piece_info"), "修复片: 第 100005 列至第 100014 列（2000.10–2000.30 m，10 列）");
   expect_marks(page, tape_to_image, {0, 1, 2, 9, 11, 12, 13}, {5, 6});
 
-  // The ends move to the nearest column edge; a piece without a column is refused until mended.
+  // The ends move to the nearest column edge, then on to the laid tape's ticks; a piece without a column, or
+  // one that leaves damage out, is refused until mended.
   edit(page, "entry_piece_start", "2000.071");
-  EXPECT_EQ(text_of(page, "entry_piece_start"), "2000.08");
-  edit(page, "entry_piece_end", "2000.08");
+  EXPECT_EQ(text_of(page, "entry_piece_start"), "2000.00");
+  edit(page, "entry_piece_end", "2000.0");
   EXPECT_EQ(text_of(page, "piece_info"), "照片修复的输入无效: 修复片的终点必须在起点之后至少一列（2 cm）");
   EXPECT_FALSE(page->piece().has_value());
+  edit(page, "entry_piece_end", "2000.12");
+  EXPECT_EQ(text_of(page, "piece_info"),
+            "照片修复的输入无效: 修复片没有盖住读不出的列 第 100010 列（2000.20–2000.22 "
+            "m）：修复片必须盖住所有读不出的"
+            "列");
+  EXPECT_FALSE(page->piece().has_value());
   edit(page, "entry_piece_end", "2000.259");
-  EXPECT_EQ(text_of(page, "entry_piece_end"), "2000.26");
-  ASSERT_EQ(page->piece(), (repair::Piece{100004, 100013}));
+  EXPECT_EQ(text_of(page, "entry_piece_end"), "2000.30");
+  ASSERT_EQ(page->piece(), (repair::Piece{100000, 100015}));
 
   click(page, "btn_make_piece");
   EXPECT_EQ(loading_windows().size(), 1u);
   const BoxSeen box = take_box();
   EXPECT_TRUE(wait_for_no_loading_window());
-  const fs::path document = folders_.output_folder / "2000.08_2000.26.html";
-  const fs::path print_file = folders_.output_folder / "2000.08_2000.26.pdf";
+  const fs::path document = folders_.output_folder / "2000.0_2000.3.html";
+  const fs::path print_file = folders_.output_folder / "2000.0_2000.3.pdf";
   EXPECT_EQ(box.title, "成功");
-  EXPECT_EQ(
-      box.text.rfind("修复片: 第 100004 列至第 100012 列（2000.08–2000.26 m，9 列）\n读回校验: 打印文件 ", 0),
-      0u)
+  EXPECT_EQ(box.text.rfind(
+                "修复片: 第 100000 列至第 100014 列（2000.00–2000.30 m，15 列）\n读回校验: 打印文件 ", 0),
+            0u)
       << box.text;
-  EXPECT_NE(box.text.find(" 页上的 9 列全部读对\n码带文件: " + path_text(document) +
+  EXPECT_NE(box.text.find(" 页上的 15 列全部读对\n码带文件: " + path_text(document) +
                           "\n打印文件: " + path_text(print_file)),
             std::string::npos)
       << box.text;
@@ -214,7 +222,7 @@ TEST_F(OldTapeRepairTest, TheParentEntriesPlaceThePhotosOrRefuseThemWithTheReaso
     EXPECT_EQ(named<QPushButton>(page, "btn_make_piece")->isEnabled(), c.makes_piece);
     EXPECT_EQ(page->piece().has_value(), c.makes_piece);
     if (c.makes_piece) {
-      EXPECT_EQ(page->piece(), (repair::Piece{303, 308}));
+      EXPECT_EQ(page->piece(), (repair::Piece{300, 310}));
     }
     // What was read is drawn whether or not its place is known; entries that hold no parent range read
     // nothing.

@@ -149,8 +149,10 @@ TEST_F(RepairTest, PiecesOfTornPhotosHoldTheLaidTapesCellsAndReadBack) {
     EXPECT_EQ(json_number(r.out, "last_column"), c.first + 15);
     const std::int64_t piece_first = json_number(r.out, "piece_first_column");
     const std::int64_t piece_last = json_number(r.out, "piece_last_column");
-    EXPECT_EQ(piece_first, c.first + c.torn.front() - 2);
-    EXPECT_EQ(piece_last, c.first + c.torn.back() + 2);
+    // Two columns each side of the damage, then on to where the laid tape's ticks stand (every 10 cm from
+    // 0 m: every fifth column).
+    EXPECT_EQ(piece_first, (c.first + c.torn.front() - 2) / 5 * 5);
+    EXPECT_EQ(piece_last + 1, (c.first + c.torn.back() + 3 + 4) / 5 * 5);
     EXPECT_EQ(json_number(r.out, "read_back_columns"), piece_last - piece_first + 1);
     const std::vector<std::string> files = json_files(r.out);
     ASSERT_EQ(files.size(), 2u) << r.out;
@@ -164,6 +166,18 @@ TEST_F(RepairTest, PiecesOfTornPhotosHoldTheLaidTapesCellsAndReadBack) {
           << "column " << piece_first + k;
     }
     EXPECT_TRUE(fs::exists(files[1]));
+    // Its ticks stand where the laid tape's do and read the same numbers.
+    const std::vector<std::int64_t> laid_labels =
+        testing_support::document_labels(read_text(*fs::directory_iterator(laid)));
+    const std::vector<std::int64_t> piece_labels = testing_support::document_labels(read_text(files[0]));
+    ASSERT_FALSE(piece_labels.empty());
+    for (std::size_t i = 0; i < piece_labels.size(); ++i) {
+      const std::int64_t from_laid_start =
+          2 * (piece_first - c.laid_first) + 5 * static_cast<std::int64_t>(i);
+      ASSERT_EQ(from_laid_start % 5, 0) << "tick " << i;
+      EXPECT_EQ(piece_labels[i], laid_labels.at(static_cast<std::size_t>(from_laid_start / 5)))
+          << "tick " << i;
+    }
   }
 }
 
@@ -234,7 +248,7 @@ TEST_F(RepairTest, APieceThatDoesNotReadBackIsNotKept) {
                 fs::copy_options::overwrite_existing);
   const fs::path out = folder_.path() / "pieces";
   fs::create_directories(out);
-  std::ofstream(out / "2000.12_2000.3.html") << "an earlier piece";
+  std::ofstream(out / "2000.1_2000.3.html") << "an earlier piece";
   const Outcome r =
       run({"repair", photo(700, 100004, 16, {6, 7}, test_photos::camera(8, 0.15, false, 0.5, 2, 0, 60, 4)),
            "--new", "--codes", wrong_pages.path().string(), "--out", out.string()});
@@ -245,8 +259,8 @@ TEST_F(RepairTest, APieceThatDoesNotReadBackIsNotKept) {
       << r.err;
   std::vector<std::string> left;
   for (const auto& entry : fs::directory_iterator(out)) left.push_back(entry.path().filename().string());
-  EXPECT_EQ(left, std::vector<std::string>{"2000.12_2000.3.html"});
-  EXPECT_EQ(read_text(out / "2000.12_2000.3.html"), "an earlier piece");
+  EXPECT_EQ(left, std::vector<std::string>{"2000.1_2000.3.html"});
+  EXPECT_EQ(read_text(out / "2000.1_2000.3.html"), "an earlier piece");
 }
 
 }  // namespace

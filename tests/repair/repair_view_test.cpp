@@ -54,11 +54,11 @@ Shot shoot(const fs::path& folder, const std::string& name, const std::vector<in
 // [first, last] of the stretch (from halfway up the gap above the top markers to halfway below the bottom
 // ones).
 double worst_miss(const test_photos::Photo& photo, std::int64_t first, std::int64_t last,
-                  const reading::ColumnOutline& outline) {
+                  const reading::ColumnOutline& outline, double top = 2.5, double bottom = 42.5) {
   const cv::Matx33d to_tape = photo.tape_to_image.inv();
   const double start = 20.0 * static_cast<double>(first);
   const double end = 20.0 * static_cast<double>(last + 1);
-  const double expected[4][2] = {{start, 2.5}, {end, 2.5}, {end, 42.5}, {start, 42.5}};
+  const double expected[4][2] = {{start, top}, {end, top}, {end, bottom}, {start, bottom}};
   double worst = 0;
   for (int k = 0; k < 4; ++k) {
     const cv::Vec3d q = to_tape * cv::Vec3d(outline[k].x, outline[k].y, 1);
@@ -87,8 +87,9 @@ TEST(RepairView, MarksStandOnTheColumnsReadTheDamageAndThePiece) {
   EXPECT_LT(worst_miss(shot.photo, 5, 5, placed.unread[0]), 1.0);
   EXPECT_LT(worst_miss(shot.photo, 6, 6, placed.unread[1]), 1.0);
   ASSERT_TRUE(placed.piece.has_value());
+  // The piece across the tape's whole height inside its frame (44.79 mm).
   EXPECT_LT(worst_miss(shot.photo, said.piece->first_column - FIRST, said.piece->end_column - 1 - FIRST,
-                       *placed.piece),
+                       *placed.piece, 0, 44.79),
             1.0);
   EXPECT_TRUE(placed.markers.empty());
   EXPECT_FALSE(photo_marks(look, 0, std::nullopt).piece.has_value());
