@@ -75,7 +75,9 @@ struct PhotoRead {
 
 // Reads the photo `image` (8-bit grey, BGR or BGRA; any scale and rotation, perspective up to a strong
 // keystone): detect_markers_any_scale, then read_markers, then its scale labels with the process's digit
-// reader (read_labels).
+// reader (read_labels). Markers the first look missed (small or blurred) are looked for again where the strip
+// read puts them, also beyond the columns read; where the markers first found cannot be read as one strip,
+// their longest run of neighbouring columns shows where to look.
 [[nodiscard]] PhotoRead read_photo(const cv::Mat& image);
 
 // read_markers of `markers` found in `image`, then its scale labels. Throws as read_markers does.
@@ -85,7 +87,9 @@ struct PhotoRead {
 // one a column pitch below it), and neighbouring columns into runs. The mapping starts from the longest run
 // and grows run by run, nearest first, refitted after each; a run or lone marker across a gap of unread
 // columns is placed only where the fit that includes it is clearly better than with it a column earlier or
-// later. The column pitch comes from where the columns stand, not from the markers' size.
+// later. The column pitch comes from where the columns stand, not from the markers' size. A marker whose
+// corners the fit through the others cannot explain (a smudge's or a blurred neighbour's) is left out, up to
+// two, while at least six markers are left: its column then counts as unread, never as read.
 // Throws ReadingRefused (in Chinese, saying what was seen) when there are no markers, when they face
 // different ways, when no column has both markers read, when markers do not lie on one strip (off its rows,
 // or not a whole number of columns from the others), when two markers claim one place, or when the number of

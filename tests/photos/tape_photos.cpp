@@ -266,10 +266,12 @@ Photo photograph(const DrawnTape& tape, const Camera& camera) {
   }
   const cv::Matx33d warp(cv::getPerspectiveTransform(from, to));
 
-  cv::Mat drawing = tape.image;
   const double shrink = camera.scale * fit;
+  cv::Mat drawing = tape.image;
   if (shrink < 0.7) {
-    // Against aliasing when the drawing is reduced: what a lens does anyway.
+    // Against aliasing when the drawing is reduced: what a lens does anyway. Into a copy of its own: the
+    // drawing is the caller's, and may be photographed again.
+    drawing = cv::Mat();
     cv::GaussianBlur(tape.image, drawing, cv::Size(), 0.4 / shrink);
   }
   Photo photo;

@@ -7,11 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -201,6 +203,71 @@ TEST(ReadPhoto, PlacesTornTapesPhotographedAnyWay) {
           std::max(worst, worst_outline_miss(photo, c.first_read + offset, column_outline(*read, offset)));
     }
     EXPECT_LT(worst, 1.0) << "mm";
+  }
+}
+
+// Damaged stretches photographed with the tape across 15 % to 100 % of a 12 MP frame, each photo then saved
+// at 1 to 48 MP (a phone's other setting, or the same photo resized): every one gives the place, the damage
+// (a column more at most) and the columns where they are. The retakes at 6.75, 12, 27 and 48 MP of the first
+// and the 3 MP ones of the next two were refused or read short when markers were looked for only once, and
+// the fit kept every one.
+TEST(ReadPhoto, ReadsAlikeAtAnyScaleOfTapeAndPhoto) {
+  struct Case {
+    std::int64_t count;    // columns in the stretch, from column 100000 of the new tapes' book
+    std::int64_t torn_at;  // the first smudged column
+    std::int64_t torn;     // how many
+    double degrees, keystone, blur;
+    double frame_share;  // of the 4000 px frame's width the strip spans
+    double megapixels;   // of the photo as read
+    std::uint64_t seed;
+  };
+  const std::vector<Case> cases = {
+      {24, 8, 4, 72.5, 0.27, 0.9, 0.21, 6.75, 2}, {24, 8, 4, 72.5, 0.27, 0.9, 0.21, 12, 2},
+      {24, 8, 4, 72.5, 0.27, 0.9, 0.21, 27, 2},   {24, 8, 4, 72.5, 0.27, 0.9, 0.21, 48, 2},
+      {18, 7, 1, -35, 0.23, 1.3, 0.26, 3, 4},     {28, 8, 5, 110, 0.16, 1.1, 0.38, 3, 8},
+      {10, 3, 2, 12, 0.2, 1, 0.15, 12, 21},       {10, 3, 2, 12, 0.2, 1, 0.35, 1, 21},
+      {10, 3, 2, 12, 0.2, 1, 1.0, 1, 21},         {10, 3, 2, 12, 0.2, 1, 1.0, 48, 21},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.count << " columns, " << c.frame_share * 100 << " % of the frame, "
+                                    << c.megapixels << " MP");
+    test_photos::DrawnTape tape = test_photos::draw_tape(code_rows_slice(700, 100000, c.count), 10);
+    for (std::int64_t column = c.torn_at; column < c.torn_at + c.torn; ++column) {
+      test_photos::tear(tape, column, Tear::smudge, static_cast<std::uint64_t>(column) + c.seed);
+    }
+    Camera shot = camera(c.degrees, c.keystone, false, c.blur, 3, 0.2, 85, c.seed);
+    shot.size = cv::Size(4000, 3000);
+    shot.scale = c.frame_share * 4000 / tape.image.cols;
+    test_photos::Photo photo = test_photos::photograph(tape, shot);
+    const double resize = std::sqrt(c.megapixels * 1e6 / (4000.0 * 3000.0));
+    cv::Mat resized;
+    cv::resize(photo.image, resized, cv::Size(), resize, resize,
+               resize < 1 ? cv::INTER_AREA : cv::INTER_LINEAR);
+    // Pixel centres at whole numbers on both sides of the resize.
+    photo.tape_to_image =
+        cv::Matx33d(resize, 0, (resize - 1) / 2, 0, resize, (resize - 1) / 2, 0, 0, 1) * photo.tape_to_image;
+    photo.image = resized;
+    try {
+      const PhotoRead read = read_photo(photo.image);
+      const TapePlace place = locate(column_codes(read), scale_labels(read), any_tape());
+      EXPECT_EQ(place.book_size, 700);
+      EXPECT_EQ(place.first_column, 100000);
+      EXPECT_EQ(place.last_column, 100000 + c.count - 1);
+      std::vector<std::int64_t> torn;
+      for (std::int64_t column = c.torn_at; column < c.torn_at + c.torn; ++column)
+        torn.push_back(100000 + column);
+      // Every torn column unread; at most one more, whose marker was drawn too blurred to be sure of.
+      for (const std::int64_t column : torn)
+        EXPECT_TRUE(std::ranges::count(place.unread_columns, column)) << column;
+      EXPECT_LE(place.unread_columns.size(), torn.size() + 1);
+      double worst = 0;
+      for (std::int64_t offset = 0; offset < c.count; ++offset) {
+        worst = std::max(worst, worst_outline_miss(photo, offset, column_outline(read, offset)));
+      }
+      EXPECT_LT(worst, 1.0) << "mm";
+    } catch (const ReadingRefused& e) {
+      ADD_FAILURE() << "refused: " << e.what();
+    }
   }
 }
 
