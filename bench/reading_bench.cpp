@@ -3,6 +3,9 @@
 //   reading_bench make DIR                     writes the benchmark's photos into DIR (JPEG, quality 85): new
 //                                              tape printed through our own print file with the build's code
 //                                              pages (its scale labels too), photographed
+//   reading_bench files DIR                    writes the table of photo files (every format, the hostile
+//                                              ones) into DIR, and the largest photos of each format that
+//                                              are read rather than refused; prints their names
 //   reading_bench locate PHOTO [--runs N] [--threads T]
 //                                              decodes, reads and locates PHOTO N times (default 5) with T
 //                                              OpenCV threads (default 1: one core); prints one line: the
@@ -30,6 +33,7 @@
 #include "new_tape_family.h"
 #include "old_tape_family.h"
 #include "photo_file.h"
+#include "photo_files.h"
 #include "photo_reading.h"
 #include "scale_labels.h"
 #include "tape_arithmetic.h"
@@ -79,6 +83,30 @@ int make(const fs::path& folder) {
     camera.size = shot.size;
     const tape::test_photos::Photo photo = tape::test_photos::photograph(tape, camera);
     cv::imwrite((folder / (shot.name + ".jpg")).string(), photo.image, {cv::IMWRITE_JPEG_QUALITY, 85});
+  }
+  return 0;
+}
+
+// The table of the decoding tests, and beside it the largest photo of each format that is read: a 200 MP
+// phone photo as JPEG, baseline and progressive (the decoder holds all of a progressive one's coefficients),
+// a white PNG of 225 MP, and a HEIC of 49 MP, near its limit of 50 MP.
+int files(const fs::path& folder) {
+  fs::create_directories(folder);
+  for (const tape::test_photos::PhotoFile& file : tape::test_photos::make_photo_files(folder)) {
+    std::cout << file.name << '\n';
+  }
+  const cv::Mat phone = tape::test_photos::corner_pattern(16320, 12240);
+  const std::pair<std::string, std::string> largest[] = {
+      {"largest_16320x12240.jpg", tape::test_photos::jpeg_bytes(phone)},
+      {"largest_progressive_11000x11000.jpg",
+       tape::test_photos::jpeg_bytes(tape::test_photos::corner_pattern(11000, 11000), true)},
+      {"largest_15000x15000.png", tape::test_photos::white_png_bytes(15000, 15000)},
+      {"largest_7000x7000.heic",
+       tape::test_photos::heic_bytes(tape::test_photos::corner_pattern(7000, 7000))},
+  };
+  for (const auto& [name, bytes] : largest) {
+    tape::test_photos::write_bytes(folder / name, bytes);
+    std::cout << name << '\n';
   }
   return 0;
 }
@@ -141,6 +169,7 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   try {
     if (args.size() == 2 && args[0] == "make") return make(args[1]);
+    if (args.size() == 2 && args[0] == "files") return files(args[1]);
     if (args.size() >= 2 && args[0] == "locate") {
       int runs = 5, threads = 1;
       for (std::size_t i = 2; i + 1 < args.size(); i += 2) {
@@ -153,6 +182,8 @@ int main(int argc, char** argv) {
     std::cerr << "reading_bench: " << e.what() << '\n';
     return 1;
   }
-  std::cerr << "usage: reading_bench make DIR | reading_bench locate PHOTO [--runs N] [--threads T]\n";
+  std::cerr
+      << "usage: reading_bench make DIR | reading_bench files DIR | reading_bench locate PHOTO [--runs N] "
+         "[--threads T]\n";
   return 2;
 }

@@ -147,11 +147,12 @@ int report(std::ostream& err, FailureScene scene) {
 int run_locate(const PhotoCommandLine& line, std::ostream& out, std::ostream& err, std::stop_token stop) {
   try {
     const std::vector<std::filesystem::path> photos = photo_paths(line);
-    const repair::Survey survey = repair::survey_photos(photos, hint_of(line), stop);
+    const TapeHint hint = hint_of(line);
+    const repair::Survey survey = repair::survey_photos(photos, hint, stop);
     if (line.json) {
       out << "{" << place_members(survey, photos) << "}\n";
     } else {
-      out << repair::survey_text(survey) << '\n';
+      out << repair::survey_text(survey, hint) << '\n';
     }
     return EXIT_OK;
   } catch (...) {
@@ -184,7 +185,9 @@ int run_repair(const PhotoCommandLine& line, const AppFolders& folders, std::ost
           << json_string(path_text(result.document)) << ", " << json_string(path_text(result.print_file))
           << "]}\n";
     } else {
-      out << repair::survey_text(survey) << '\n' << repair::repair_result_text(result) << '\n';
+      out << repair::survey_text(survey, hint) << '\n'
+          << repair::repair_result_text(result) << '\n'
+          << repair::cut_text(piece, survey.place, hint) << '\n';
     }
     return EXIT_OK;
   } catch (...) {

@@ -5,9 +5,10 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "app_folders.h"
-#include "command_line_exit.h"
+#include "command_line_usage.h"
 #include "console.h"
 #include "failure_text.h"
 #include "failures.h"
@@ -16,30 +17,51 @@
 #include "old_tape_entry.h"
 #include "paper.h"
 #include "photo_commands.h"
+#include "piece.h"
 #include "print_file.h"
+#include "tape_arithmetic.h"
 
 namespace tape::cli {
 
 namespace {
 
-constexpr char DESCRIPTION[] =
-    R"(Makes code tapes as the two desktop programs do, and repair pieces from photos; values are metres.
-  tapegen old START END                          [--codes DIR] [--out DIR] [--pdf PAPER]
-  tapegen sub PARENT_START PARENT_END START END  [--codes DIR] [--out DIR] [--pdf PAPER]
-  tapegen new START END                          [--codes DIR] [--out DIR] [--pdf PAPER]
-  tapegen locate PHOTO... [--new | --parent START END] [--json]
-  tapegen repair PHOTO... [--new | --parent START END] [--margin N] [--pdf PAPER] [--codes DIR] [--out DIR]
-                 [--json])";
+// Each command's usage line, in the order the help lists them.
+constexpr std::pair<const char*, const char*> USAGE_LINES[] = {
+    {"old", "tapegen old START END                          [--codes DIR] [--out DIR] [--pdf PAPER]"},
+    {"sub", "tapegen sub PARENT_START PARENT_END START END  [--codes DIR] [--out DIR] [--pdf PAPER]"},
+    {"new", "tapegen new START END                          [--codes DIR] [--out DIR] [--pdf PAPER]"},
+    {"locate", "tapegen locate PHOTO... [--new | --parent START END] [--json]"},
+    {"repair",
+     "tapegen repair PHOTO... [--new | --parent START END] [--margin N] [--pdf PAPER] [--codes DIR] [--out "
+     "DIR] "
+     "[--json]"},
+};
+
+constexpr char INTRODUCTION[] = "制作与两个窗口程序相同的码带，或按照片制作修复片；数值的单位是米。";
 
 constexpr char FOOTER[] =
-    R"(A new tape's second and later documents are named like the first with _part2, _part3, ... before
-.html; a print file has its document's name with .pdf. Progress lines go to standard output. On failure
-one line on standard error holds the text the window would show in its error box. A value that begins
-with "-" and a letter or "." goes after "--" (tapegen old -- -inf 1).
+    R"(新码带的第二个及以后的文件在 .html 前加 _part2、_part3……；打印文件与码带文件同名，扩展名为 .pdf。
+进度行写到标准输出；失败时，标准错误上的一行就是窗口错误框中的文字。以 "-" 开头的数值（-inf、-.5）
+照样是数值，由输入检查说明原因。
 
-Exit status: 0 done; 1 the generation or a folder failed; 2 invalid input or a command line not
-understood; 130 interrupted (nothing is left half written).
+退出状态: 0 完成；1 生成或文件夹失败；2 输入无效或命令行无法识别；130 被中断（不会留下写了一半的文件）。
 )";
+
+CommandUsage tapegen_usage() {
+  CommandUsage usage{"tapegen", {}, {}};
+  for (const auto& [name, line] : USAGE_LINES) {
+    usage.all += (usage.all.empty() ? "" : "\n") + std::string(line);
+    usage.commands.emplace_back(name, line);
+  }
+  usage.all += "\ntapegen --help";
+  return usage;
+}
+
+std::string description() {
+  std::string text = INTRODUCTION;
+  for (const auto& [name, line] : USAGE_LINES) text += "\n  " + std::string(line);
+  return text;
+}
 
 // What one tape command of a command line asks for.
 struct CommandLine {
@@ -52,24 +74,23 @@ struct CommandLine {
 
 // The options every tape command takes.
 void add_output_options(CLI::App& command, CommandLine& line) {
-  command.add_option("--codes", line.codes, "folder of the code pages (default: code_ims beside tapegen)")
-      ->type_name("DIR");
-  command.add_option("--out", line.out, "folder for the documents (default: Vantrel beside tapegen)")
-      ->type_name("DIR");
+  command.add_option("--codes", line.codes, "码图文件夹（默认: tapegen 旁边的 code_ims）")->type_name("DIR");
+  command.add_option("--out", line.out, "码带文件的文件夹（默认: tapegen 旁边的 Vantrel）")->type_name("DIR");
   command
-      .add_option("--pdf", line.paper, "a print file beside each document: a4, a3, letter or roll:WxL (mm)")
+      .add_option("--pdf", line.paper,
+                  "每个码带文件旁边的打印文件的纸张: a4、a3、letter 或 roll:宽x长（毫米）")
       ->type_name("PAPER");
 }
 
-// A tape command with its values, in order, and the output options.
+// A tape command with its values (each a name and what it is), in order, and the output options.
 CLI::App* add_tape_command(CLI::App& app, CommandLine& line, const char* name, const char* description,
-                           std::initializer_list<const char*> values) {
-  CLI::App* command = app.add_subcommand(name, description);
+                           std::initializer_list<std::pair<const char*, const char*>> values) {
+  CLI::App* command = add_command(app, name, description);
   line.command = name;
   line.values.resize(values.size());
   std::size_t k = 0;
-  for (const char* value : values) {
-    command->add_option(value, line.values[k++], "metres")->required()->type_name("");
+  for (const auto& [value, meaning] : values) {
+    command->add_option(value, line.values[k++], meaning)->required()->type_name("");
   }
   add_output_options(*command, line);
   return command;
@@ -78,23 +99,26 @@ CLI::App* add_tape_command(CLI::App& app, CommandLine& line, const char* name, c
 // A photo command with its photos and options.
 CLI::App* add_photo_command(CLI::App& app, PhotoCommandLine& line, const char* name, const char* description,
                             bool makes_a_piece) {
-  CLI::App* command = app.add_subcommand(name, description);
-  command->add_option("PHOTO", line.photos, "photos of one stretch of tape (several must agree)")
-      ->required()
-      ->type_name("");
-  CLI::Option* new_tape = command->add_flag("--new", line.new_tape, "the tape is a new tape");
-  command->add_option("--parent", line.parent, "the old tape's parent range, in metres")
-      ->expected(2)
+  CLI::App* command = add_command(app, name, description);
+  command->add_option("PHOTO", line.photos, "同一段码带的照片，多张须一致")->required()->type_name("");
+  CLI::Option* new_tape = command->add_flag("--new", line.new_tape, "码带是新码带");
+  // Both values are taken as they are, so that a parent end such as "-inf" reaches the entry checks.
+  command->add_option("--parent", line.parent, "旧码带的母码带起点和终点，米")
+      ->type_size(2)
+      ->expected(1)
       ->type_name("START END")
       ->excludes(new_tape);
-  command->add_flag("--json", line.json, "answer as one JSON object");
+  command->add_flag("--json", line.json, "以一个 JSON 对象回答");
   if (makes_a_piece) {
-    command->add_option("--margin", line.margin, "whole columns of the piece each side of the damage (0-50)")
+    command
+        ->add_option("--margin", line.margin,
+                     "修复片在损坏处两侧多带的整列数（0–" + std::to_string(repair::MAX_MARGIN_COLUMNS) + "）")
+        ->transform(decimal_whole_number(0, repair::MAX_MARGIN_COLUMNS))
         ->type_name("N")
         ->capture_default_str();
-    command->add_option("--pdf", line.paper, "the print file's paper (default a4)")->type_name("PAPER");
-    command->add_option("--codes", line.codes, "folder of the code pages")->type_name("DIR");
-    command->add_option("--out", line.out, "folder for the piece")->type_name("DIR");
+    command->add_option("--pdf", line.paper, "打印文件的纸张（默认 a4）")->type_name("PAPER");
+    command->add_option("--codes", line.codes, "码图文件夹")->type_name("DIR");
+    command->add_option("--out", line.out, "修复片的文件夹")->type_name("DIR");
   }
   return command;
 }
@@ -123,17 +147,21 @@ int report(std::ostream& err, const ShownFailure& failure) {
 
 int run_tapegen(const std::vector<std::string>& args, const std::filesystem::path& app_dir, std::ostream& out,
                 std::ostream& err, std::stop_token stop) {
-  CLI::App app{DESCRIPTION, "tapegen"};
+  CLI::App app{description(), "tapegen"};
+  speak_chinese(app, tapegen_usage());
   app.footer(FOOTER);
   app.require_subcommand(1);
   std::array<CommandLine, 3> lines;
   const std::array<CLI::App*, 3> commands{
-      add_tape_command(app, lines[0], "old", "an old tape; its code book grows with END", {"START", "END"}),
-      add_tape_command(app, lines[1], "sub", "a stretch of an old tape, cut with its parent's code book",
-                       {"PARENT_START", "PARENT_END", "START", "END"}),
-      add_tape_command(app, lines[2], "new",
-                       "a new tape (700-code book, END at most 4800), a document per 100 m",
-                       {"START", "END"}),
+      add_tape_command(app, lines[0], "old", "旧码带，码本随 END 增大",
+                       {{"START", "码带起点，米"}, {"END", "码带终点，米"}}),
+      add_tape_command(app, lines[1], "sub", "旧码带中的一段，用母码带的码本",
+                       {{"PARENT_START", "母码带起点，米"},
+                        {"PARENT_END", "母码带终点，米"},
+                        {"START", "子码带起点，米"},
+                        {"END", "子码带终点，米"}}),
+      add_tape_command(app, lines[2], "new", "新码带（码本 700，END 至多 4800），每 100 m 一个文件",
+                       {{"START", "码带起点，米"}, {"END", "码带终点，米"}}),
   };
   // CLI11 reads "--pdf=" as "--pdf" waiting for the next word; an empty value written that way stays empty.
   std::vector<std::string> words;
@@ -146,15 +174,15 @@ int run_tapegen(const std::vector<std::string>& args, const std::filesystem::pat
     }
   }
   PhotoCommandLine locate_line, repair_line;
-  CLI::App* locate_command = add_photo_command(
-      app, locate_line, "locate", "where photos of a tape lie, and the columns they could not read", false);
+  CLI::App* locate_command =
+      add_photo_command(app, locate_line, "locate", "照片上的码带在哪里，以及读不出的列", false);
   CLI::App* repair_command =
-      add_photo_command(app, repair_line, "repair",
-                        "the piece that replaces the damage in photos, printed and read back", true);
-  std::vector<const char*> argv{"tapegen"};
-  for (const std::string& word : words) argv.push_back(word.c_str());
+      add_photo_command(app, repair_line, "repair", "替换照片上损坏处的修复片，打印并读回校验", true);
+  // CLI11 takes the words in reverse order.
+  std::vector<std::string> reversed = values_kept_as_values(app, words);
+  std::reverse(reversed.begin(), reversed.end());
   try {
-    app.parse(static_cast<int>(argv.size()), argv.data());
+    app.parse(reversed);
   } catch (const CLI::ParseError& e) {
     return exit_on_parse_error(app, e, out, err);
   }

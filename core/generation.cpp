@@ -32,8 +32,8 @@ std::int64_t cells_of(const std::vector<PlannedDocument>& documents) {
 }
 
 // Writes one document's HTML.
-void process_segment(const PlannedDocument& document, const GenerationPlan& plan, JobProgress* progress,
-                     const std::stop_token& stop) {
+void process_segment(const PlannedDocument& document, const GenerationPlan& plan,
+                     const GenerationOptions& options, const std::stop_token& stop) {
   const std::vector<const std::vector<std::int32_t>*> rows{&document.columns.row1, &document.columns.row2};
   // Each distinct code's drawing, held until the document is written, so that the file can take the
   // drawings without copying them.
@@ -44,8 +44,8 @@ void process_segment(const PlannedDocument& document, const GenerationPlan& plan
       kept[static_cast<std::size_t>(code)] = plan.drawing_of(code);
     }
   }
-  write_tape_document(document.path, document.layout, [&](DocumentSink& sink) {
-    CellCounter cells(progress);
+  const auto write_drawings = [&](DocumentSink& sink) {
+    CellCounter cells(options.progress, JobStep::documents);
     std::size_t written = 0;
     for (const auto* row : rows) {
       for (const std::int32_t code : *row) {
@@ -58,7 +58,8 @@ void process_segment(const PlannedDocument& document, const GenerationPlan& plan
         cells.add();
       }
     }
-  });
+  };
+  write_tape_document(document.path, document.layout, write_drawings, options.announce_files);
   if (!document.done_line.empty()) log_line(document.done_line);
 }
 
@@ -134,10 +135,9 @@ void write_documents(const GenerationPlan& plan, const GenerationOptions& option
   tasks.reserve(documents.size());
   for (std::size_t k = 0; k < documents.size(); ++k) {
     tasks.push_back(pool.submit([&, k] {
-      process_segment(documents[k], plan, options.progress, stop);
+      process_segment(documents[k], plan, options, stop);
       if (print_pool && !stop.stop_requested()) {
-        print_tasks[k] =
-            print_pool->submit([&, k] { options.print_files->write(plan, k, options.progress, stop); });
+        print_tasks[k] = print_pool->submit([&, k] { options.print_files->write(plan, k, options, stop); });
       }
     }));
   }
@@ -173,7 +173,8 @@ void generate(const std::function<GenerationPlan()>& plan_documents, const Gener
   if (plan.documents.empty()) throw GeneralFailure("所选区间没有可生成的码带内容");
   // Every cell once for its document, and once more for the document's print file.
   if (options.progress) {
-    options.progress->add_work((options.print_files ? 2 : 1) * cells_of(plan.documents));
+    options.progress->add_work(cells_of(plan.documents), JobStep::documents);
+    if (options.print_files) options.progress->add_work(cells_of(plan.documents), JobStep::print_files);
   }
 
   const auto started = std::chrono::steady_clock::now();

@@ -51,6 +51,8 @@ struct GenerationPlan {
   std::function<void(std::stop_token)> prepare;
 };
 
+struct GenerationOptions;
+
 // The print files of one request, for the paper they were made for. Implementations are immutable and safe
 // to use from several threads at once.
 class PrintFiles {
@@ -59,11 +61,12 @@ class PrintFiles {
 
   // Writes the print file of the plan's document `index` beside it, as one of the request's print files
   // (strips counted over all of them, the tape named by the plan's title), asking the plan's drawing_of once
-  // for each distinct code, adds the document's cells to `progress` (when not null) as its pages are written,
-  // and writes a progress line. The file appears only once it is complete; an earlier one stays intact on any
-  // failure. Throws GeneralFailure naming the file or the drawing that failed, GenerationStopped once `stop`
-  // is requested, and whatever drawing_of throws. REQUIRES: index < plan.documents.size().
-  virtual void write(const GenerationPlan& plan, std::size_t index, JobProgress* progress,
+  // for each distinct code, adds the document's cells to the print-file step of options.progress (when not
+  // null) as its pages are written, and writes a progress line when options.announce_files. The file appears
+  // only once it is complete; an earlier one stays intact on any failure. Throws GeneralFailure naming the
+  // file or the drawing that failed, GenerationStopped once `stop` is requested, and whatever drawing_of
+  // throws. REQUIRES: index < plan.documents.size().
+  virtual void write(const GenerationPlan& plan, std::size_t index, const GenerationOptions& options,
                      std::stop_token stop) const = 0;
 
   // Whether write can draw `drawing` (a code's processed drawing) into a print file.
@@ -74,6 +77,10 @@ class PrintFiles {
 struct GenerationOptions {
   JobProgress* progress = nullptr;  // told how far the job is, when not null; must outlive the generation
   std::shared_ptr<const PrintFiles> print_files;  // with them, each document's print file follows it
+  // Whether each file written is announced on standard output ("html 文件已保存至 ..."). A job that writes
+  // its files somewhere else first (a repair, into a hidden folder) announces them itself once they are in
+  // place.
+  bool announce_files = true;
 };
 
 // Runs a generation: plans its documents with `plan_documents`, writes "开始处理,请稍等...", runs the plan's

@@ -173,7 +173,7 @@ std::int64_t tick_label(const DocumentLayout& layout, std::int64_t tick) {
 }
 
 void write_tape_document(const std::filesystem::path& out, const DocumentLayout& layout,
-                         const std::function<void(DocumentSink&)>& write_drawings) {
+                         const std::function<void(DocumentSink&)>& write_drawings, bool announce) {
   const double width = frame_width(layout.length);
   AtomicFile file(out);
   std::string head(HEAD_BEFORE_WIDTH);
@@ -188,7 +188,11 @@ void write_tape_document(const std::filesystem::path& out, const DocumentLayout&
   write_ticks(file, layout);
   file.write(TAIL);
   file.commit();
-  log_line("html 文件已保存至" + path_text(out));
+  if (announce) log_line(document_saved_line(out));
+}
+
+std::string document_saved_line(const std::filesystem::path& document) {
+  return "html 文件已保存至" + path_text(document);
 }
 
 void save_svg_to_html(std::string_view drawing_markup, const std::filesystem::path& out,

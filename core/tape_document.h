@@ -44,11 +44,14 @@ class DocumentSink {
 
 // Writes the document, calling `write_drawings` once to stream the drawing markup (the processed drawings of
 // the top row, column by column, then those of the bottom row) into the grid. The file appears at `out` only
-// once it is complete; an earlier file there stays intact on any failure. Writes "html 文件已保存至" + path
-// to standard output on success. Throws GeneralFailure naming the path when the file cannot be created, with
-// the platform's message when a write fails, and whatever write_drawings throws.
+// once it is complete; an earlier file there stays intact on any failure. Writes document_saved_line(out) to
+// standard output on success, when `announce`. Throws GeneralFailure naming the path when the file cannot be
+// created, with the platform's message when a write fails, and whatever write_drawings throws.
 void write_tape_document(const std::filesystem::path& out, const DocumentLayout& layout,
-                         const std::function<void(DocumentSink&)>& write_drawings);
+                         const std::function<void(DocumentSink&)>& write_drawings, bool announce = true);
+
+// "html 文件已保存至" + path: the progress line of a document written.
+[[nodiscard]] std::string document_saved_line(const std::filesystem::path& document);
 
 // write_tape_document with the whole drawing markup at hand.
 void save_svg_to_html(std::string_view drawing_markup, const std::filesystem::path& out,

@@ -65,6 +65,8 @@ class TapeFamily {
   // What its tapes are called in texts ("新码带", "旧码带") and in JSON ("new", "old").
   [[nodiscard]] virtual std::string_view name() const = 0;
   [[nodiscard]] virtual std::string_view json_name() const = 0;
+  // The program that makes its tapes and their pieces ("新码带生成器（Brindlex）").
+  [[nodiscard]] virtual std::string_view program_name() const = 0;
 
   // Every book its tapes are cut from, with the columns its tapes reach; smallest book first.
   [[nodiscard]] virtual std::vector<FamilyBook> books() const = 0;

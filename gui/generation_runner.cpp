@@ -1,5 +1,6 @@
 #include "generation_runner.h"
 
+#include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
@@ -7,8 +8,10 @@
 #include <QObject>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QString>
 #include <QTimer>
+#include <QUrl>
 #include <QWidget>
 #include <exception>
 #include <string>
@@ -16,6 +19,7 @@
 #include "console.h"
 #include "failure_text.h"
 #include "failures.h"
+#include "file_system.h"
 #include "widgets.h"
 
 namespace tape {
@@ -24,8 +28,9 @@ namespace {
 
 constexpr int PROGRESS_POLL_MS = 100;
 
-// The loading window of one run. Once the run has taken PROGRESS_DELAY_MS, a bar below the text shows the
-// share of the job done, read from `progress` on the UI thread while the worker adds to it.
+// The loading window of one run. Once the run has taken PROGRESS_DELAY_MS, the step it is in and a bar with
+// the share of that step done show below the text, read from `progress` on the UI thread while the worker
+// adds to it.
 QWidget* open_loading_window(QWidget* window, std::shared_ptr<const JobProgress> progress) {
   auto* loading = new QWidget(window, Qt::Window);
   // Whoever closes it first, the user or the worker, deletes it; the other close then finds nothing to do.
@@ -34,6 +39,9 @@ QWidget* open_loading_window(QWidget* window, std::shared_ptr<const JobProgress>
   loading->resize(300, 100);
   WidgetStack stack(loading);
   stack.pack(make_label(loading, "loading_label", QString::fromUtf8(LOADING_TEXT), 14), 0, 30);
+  QLabel* step = make_label(loading, "loading_step", QString(), 11);
+  step->hide();
+  stack.pack(step, 20, 0);
   auto* bar = new QProgressBar(loading);
   bar->setObjectName(QStringLiteral("loading_progress"));
   bar->setRange(0, 100);
@@ -42,9 +50,12 @@ QWidget* open_loading_window(QWidget* window, std::shared_ptr<const JobProgress>
   auto* timer = new QTimer(loading);
   QElapsedTimer running;
   running.start();
-  QObject::connect(timer, &QTimer::timeout, loading, [bar, running, progress = std::move(progress)] {
+  QObject::connect(timer, &QTimer::timeout, loading, [step, bar, running, progress = std::move(progress)] {
     if (running.elapsed() < PROGRESS_DELAY_MS) return;
-    bar->setValue(static_cast<int>(progress->fraction() * 100));
+    const JobStep now = progress->step();
+    step->setText(QString::fromUtf8(step_text(now)));
+    step->show();
+    bar->setValue(static_cast<int>(progress->fraction(now) * 100));
     bar->show();
   });
   timer->start(PROGRESS_POLL_MS);
@@ -53,6 +64,18 @@ QWidget* open_loading_window(QWidget* window, std::shared_ptr<const JobProgress>
 }
 
 }  // namespace
+
+const char* step_text(JobStep step) {
+  switch (step) {
+    case JobStep::documents:
+      return STEP_DOCUMENTS_TEXT;
+    case JobStep::print_files:
+      return STEP_PRINT_FILES_TEXT;
+    case JobStep::read_back:
+      return STEP_READ_BACK_TEXT;
+  }
+  return STEP_DOCUMENTS_TEXT;
+}
 
 GenerationRunner::GenerationRunner(QWidget* window, Finished on_finished)
     : window_(window), on_finished_(std::move(on_finished)), context_(std::make_unique<QObject>()) {}
@@ -68,47 +91,88 @@ void GenerationRunner::request_stop() {
 }
 
 void GenerationRunner::run(Generation generation, std::filesystem::path output_folder) {
-  run_reporting(
+  run_with_box(
       [generation = std::move(generation)](std::stop_token stop, JobProgress& progress) {
         generation(std::move(stop), progress);
         return std::string(SUCCESS_TEXT);
       },
-      std::move(output_folder), FailureScene::generation);
+      std::move(output_folder), FailureScene::generation, false);
 }
 
 void GenerationRunner::run_reporting(ReportingGeneration generation, std::filesystem::path output_folder,
                                      FailureScene scene) {
+  run_with_box(std::move(generation), std::move(output_folder), scene, true);
+}
+
+GenerationRunner::Worker& GenerationRunner::start_worker(std::function<void(std::stop_token)> body) {
   workers_.remove_if([](const Worker& worker) { return worker.finished.load(); });
-  // Shared by the worker, which adds to it, and the loading window, which shows it.
-  const auto progress = std::make_shared<JobProgress>();
-  const QPointer<QWidget> loading = open_loading_window(window_, progress);
   Worker& worker = workers_.emplace_back();
   try {
-    worker.thread = std::jthread([this, &worker, generation = std::move(generation),
-                                  output_folder = std::move(output_folder), loading, progress,
-                                  scene](std::stop_token stop) {
-      work(stop, worker, generation, scene, *progress, output_folder, loading);
+    worker.thread = std::jthread([&worker, body = std::move(body)](std::stop_token stop) {
+      struct MarkFinished {
+        Worker& worker;
+        ~MarkFinished() { worker.finished = true; }
+      } mark_finished{worker};
+      body(std::move(stop));
     });
   } catch (...) {
     workers_.pop_back();
+    throw;
+  }
+  return worker;
+}
+
+void GenerationRunner::run_with_box(ReportingGeneration generation, std::filesystem::path output_folder,
+                                    FailureScene scene, bool offer_folder) {
+  // Shared by the worker, which adds to it, and the loading window, which shows it.
+  const auto progress = std::make_shared<JobProgress>();
+  const QPointer<QWidget> loading = open_loading_window(window_, progress);
+  try {
+    start_worker([this, generation = std::move(generation), output_folder = std::move(output_folder), loading,
+                  progress, scene, offer_folder](std::stop_token stop) {
+      work(stop, generation, scene, offer_folder, *progress, output_folder, loading);
+    });
+  } catch (...) {
     if (loading) loading->close();
     throw;
   }
 }
 
-void GenerationRunner::work(std::stop_token stop, Worker& self, const ReportingGeneration& generation,
-                            FailureScene scene, JobProgress& progress,
+std::stop_source GenerationRunner::run_in_background(BackgroundTask task) {
+  Worker& worker = start_worker([this, task = std::move(task)](std::stop_token stop) {
+    try {
+      std::function<void()> answer = task(stop);
+      if (answer && !stop.stop_requested()) {
+        QMetaObject::invokeMethod(context_.get(), std::move(answer), Qt::QueuedConnection);
+      }
+    } catch (const GenerationStopped&) {
+      // Asked to stop: nobody waits for the answer.
+    } catch (const std::exception& e) {
+      // Nothing may leave a thread.
+      log_line(e.what());
+    }
+  });
+  return worker.thread.get_stop_source();
+}
+
+void GenerationRunner::work(std::stop_token stop, const ReportingGeneration& generation, FailureScene scene,
+                            bool offer_folder, JobProgress& progress,
                             const std::filesystem::path& output_folder,
                             const QPointer<QWidget>& loading_window) {
-  struct MarkFinished {
-    Worker& worker;
-    ~MarkFinished() { worker.finished = true; }
-  } mark_finished{self};
-
-  const auto show_box_and_wait = [&](BoxKind kind, const char* title, const std::string& text) {
-    return on_ui_and_wait(stop, [this, kind, title, text](Done done) {
+  const auto show_box_and_wait = [&](BoxKind kind, const char* title, const std::string& text,
+                                     bool with_folder) {
+    return on_ui_and_wait(stop, [this, kind, title, text, with_folder, output_folder](Done done) {
       QMessageBox* box =
           show_message_box(window_, kind, QString::fromUtf8(title), QString::fromStdString(text));
+      if (with_folder) {
+        QPushButton* open =
+            box->addButton(QString::fromUtf8(OPEN_OUTPUT_FOLDER_TEXT), QMessageBox::ActionRole);
+        open->setObjectName(QStringLiteral("btn_open_output_folder"));
+        QObject::connect(open, &QPushButton::clicked, context_.get(), [output_folder] {
+          // The shell opens the folder on its own; whether it manages to is not reported.
+          QDesktopServices::openUrl(QUrl::fromLocalFile(qt_text(path_text(output_folder))));
+        });
+      }
       QObject::connect(box, &QMessageBox::finished, context_.get(), [done = std::move(done)] { done(); });
     });
   };
@@ -132,12 +196,12 @@ void GenerationRunner::work(std::stop_token stop, Worker& self, const ReportingG
     });
     if (!closed) return;
     if (failure) {
-      (void)show_box_and_wait(BoxKind::error, ERROR_TITLE, shown_failure(scene, failure).text);
+      (void)show_box_and_wait(BoxKind::error, ERROR_TITLE, shown_failure(scene, failure).text, false);
       return;
     }
     QMetaObject::invokeMethod(
         context_.get(), [this, output_folder] { on_finished_(output_folder); }, Qt::QueuedConnection);
-    (void)show_box_and_wait(BoxKind::information, SUCCESS_TITLE, made);
+    (void)show_box_and_wait(BoxKind::information, SUCCESS_TITLE, made, offer_folder);
   } catch (const std::exception& e) {
     // Nothing may leave a thread; what is left undone is at most a box.
     log_line(generation_failure_line(e));

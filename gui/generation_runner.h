@@ -1,7 +1,8 @@
-// Runs generations on worker threads behind a loading window and reports each outcome in a message box, so
-// that the main window stays usable while documents are written. One runner per main window, which owns it.
-// Not thread-safe: construct, call run() and destroy on the UI thread; the workers reach the UI only by
-// posting.
+// Runs a window's background work on worker threads: generations behind a loading window that names the step
+// they are in, each outcome reported in a message box, and work without a window (reading photos) whose
+// answer comes back to the UI thread; so that the main window stays usable meanwhile. One runner per main
+// window, which owns it, for everything the window and its pages do in the background. Not thread-safe:
+// construct, call run...() and destroy on the UI thread; the workers reach the UI only by posting.
 #pragma once
 
 #include <atomic>
@@ -29,8 +30,16 @@ inline constexpr char LOADING_TITLE[] = "生成码带";
 inline constexpr char LOADING_TEXT[] = "正在生成码带中，请稍等......";
 inline constexpr char SUCCESS_TITLE[] = "成功";
 inline constexpr char SUCCESS_TEXT[] = "码带生成成功,文件已保存至程序目录下Vantrel文件夹";
-// How long a generation runs before its loading window shows how far it is.
+// How long a generation runs before its loading window shows the step it is in and how far that is.
 inline constexpr int PROGRESS_DELAY_MS = 500;
+inline constexpr char STEP_DOCUMENTS_TEXT[] = "正在生成码带文件";
+inline constexpr char STEP_PRINT_FILES_TEXT[] = "正在绘制打印文件";
+inline constexpr char STEP_READ_BACK_TEXT[] = "正在读回校验打印文件";
+// The button of a reporting run's success box that opens its output folder.
+inline constexpr char OPEN_OUTPUT_FOLDER_TEXT[] = "打开文件夹";
+
+// What a loading window says of `step`.
+[[nodiscard]] const char* step_text(JobStep step);
 
 class GenerationRunner {
  public:
@@ -41,6 +50,8 @@ class GenerationRunner {
   using ReportingGeneration = std::function<std::string(std::stop_token, JobProgress&)>;
   // Called on the UI thread with the output folder after a generation succeeded.
   using Finished = std::function<void(const std::filesystem::path& output_folder)>;
+  // Work without a window: it returns what is to be done with its answer, on the UI thread.
+  using BackgroundTask = std::function<std::function<void()>(std::stop_token)>;
 
   // `window` parents the loading windows and message boxes and must outlive the runner.
   GenerationRunner(QWidget* window, Finished on_finished);
@@ -60,9 +71,15 @@ class GenerationRunner {
   // (the loading window is closed again).
   void run(Generation generation, std::filesystem::path output_folder);
 
-  // As run, but the success box shows the text `generation` returns, and a failure is shown as `scene` shows
-  // it.
+  // As run, but the success box shows the text `generation` returns with a button "打开文件夹" beside its OK
+  // that opens the output folder, and a failure is shown as `scene` shows it.
   void run_reporting(ReportingGeneration generation, std::filesystem::path output_folder, FailureScene scene);
+
+  // Runs `task` on a worker with no window and returns at once; what the task returns is then called on the
+  // UI thread, unless its stop was requested first (through the stop source returned, or by the runner going
+  // away). A task ends early by throwing GenerationStopped; anything else it throws is written to standard
+  // output, since nobody waits for it. Throws std::system_error when no thread can be started.
+  std::stop_source run_in_background(BackgroundTask task);
 
   // Requests stop on every running generation and returns at once; no box appears for them afterwards.
   void request_stop();
@@ -75,9 +92,16 @@ class GenerationRunner {
   // What a posted UI operation calls once it is complete (for a box: when the box has been closed).
   using Done = std::function<void()>;
 
-  void work(std::stop_token stop, Worker& self, const ReportingGeneration& generation, FailureScene scene,
-            JobProgress& progress, const std::filesystem::path& output_folder,
+  void work(std::stop_token stop, const ReportingGeneration& generation, FailureScene scene,
+            bool offer_folder, JobProgress& progress, const std::filesystem::path& output_folder,
             const QPointer<QWidget>& loading_window);
+
+  // Starts `body` on a new worker, after dropping the workers that have finished. Throws std::system_error
+  // when no thread can be started.
+  Worker& start_worker(std::function<void(std::stop_token)> body);
+
+  void run_with_box(ReportingGeneration generation, std::filesystem::path output_folder, FailureScene scene,
+                    bool offer_folder);
 
   // Posts `operation` to the UI thread and waits until it calls its Done (true) or stop is requested (false).
   bool on_ui_and_wait(const std::stop_token& stop, std::function<void(Done)> operation);

@@ -6,10 +6,12 @@
 #include <QMetaObject>
 #include <QString>
 #include <exception>
+#include <filesystem>
 #include <stop_token>
 #include <utility>
 
 #include "failure_text.h"
+#include "qt_translations.h"
 #include "stop_signals.h"
 #include "widgets.h"
 
@@ -23,14 +25,21 @@ int run_generator_program(int argc, char* argv[],
   QApplication app(argc, argv);
   // Where the windows' remembered choices are kept: the user's settings of this maker and this program.
   QCoreApplication::setOrganizationName(QStringLiteral("Brindlex"));
-  AppFolders folders;
+  std::filesystem::path app_dir;
+  std::exception_ptr no_folder;
   try {
-    folders = folders_beside(get_app_dir());
+    app_dir = get_app_dir();
   } catch (...) {
+    no_folder = std::current_exception();
+  }
+  // Before any window: Qt's own buttons and dialogs in Chinese, the error box below included.
+  load_qt_translations(app, app_dir);
+  if (no_folder) {
     QMessageBox::critical(nullptr, QString::fromUtf8(ERROR_TITLE),
-                          qt_text(shown_failure(FailureScene::other, std::current_exception()).text));
+                          qt_text(shown_failure(FailureScene::other, no_folder).text));
     return EXIT_FAILURE_GENERAL;
   }
+  AppFolders folders = folders_beside(app_dir);
   const std::unique_ptr<QWidget> window = make_window(std::move(folders));
   // SIGTERM, SIGHUP or Ctrl-C close the window as its user would: running generations stop and leave
   // nothing half written, and the program ends.

@@ -88,7 +88,11 @@ void GeneratorWindow::on_open_folder() {
 void GeneratorWindow::on_repair() {
   try {
     if (!repair_page_) {
-      repair_page_ = new PhotoRepairPage(this, folders_, *runner_, [this] { return repair_hint(); });
+      PhotoRepairPage::ParentSource parent;
+      if (repair_parent()) parent = [this] { return repair_parent().value_or(ParentTexts{}); };
+      repair_page_ = new PhotoRepairPage(
+          this, folders_, *runner_, repair_kind(),
+          [this](const ParentTexts& entries) { return repair_hint(entries); }, std::move(parent));
     }
     repair_page_->open_page();
   } catch (...) {

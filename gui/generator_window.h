@@ -8,9 +8,11 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "app_folders.h"
 #include "failure_text.h"
+#include "photo_repair_page.h"
 #include "tape_family.h"
 #include "widgets.h"
 
@@ -81,9 +83,14 @@ class GeneratorWindow : public QWidget {
   // or of the entries is shown in an error box.
   void generate(std::shared_ptr<const TapeKind> kind);
 
-  // What the window says of the tape a repair's photos show. Throws InvalidInput for entries that hold no
-  // parent range.
-  [[nodiscard]] virtual TapeHint repair_hint() const = 0;
+  // The kind of tape the window makes: its repair page makes pieces of these tapes only.
+  [[nodiscard]] virtual std::shared_ptr<const TapeFamily> repair_kind() const = 0;
+  // What the repair page's photos are placed with, given the page's parent entries (empty on a window of new
+  // tapes). Throws InvalidInput for entries that hold no parent range.
+  [[nodiscard]] virtual TapeHint repair_hint(const ParentTexts& entries) const = 0;
+  // The parent range a repair's photos are placed with, as the window holds it (both texts empty while its
+  // entries are); nullopt for a window of new tapes, whose photos are of new tapes.
+  [[nodiscard]] virtual std::optional<ParentTexts> repair_parent() const = 0;
 
   // An error box with `failure` as `scene` shows it.
   void show_failure(FailureScene scene, const std::exception_ptr& failure);

@@ -4,13 +4,17 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMetaObject>
 #include <QMimeData>
 #include <QPalette>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QSettings>
 #include <QSignalBlocker>
 #include <QStringList>
 #include <QUrl>
@@ -19,7 +23,6 @@
 #include <exception>
 #include <utility>
 
-#include "console.h"
 #include "failure_text.h"
 #include "failures.h"
 #include "file_system.h"
@@ -35,8 +38,10 @@ namespace tape {
 
 namespace {
 
-// The longest side a photo is kept at for showing: finer than any screen shows it, and light to paint.
+// The longest side a photo is kept at for showing: finer than any screen shows it whole, and light to paint.
 constexpr int SHOWN_SIDE_PX = 2000;
+// Lines of text the place of the photos has room for before it scrolls.
+constexpr int PLACE_LINES = 4;
 
 constexpr char REFUSAL_COLOUR[] = "#b00000";
 constexpr char INFO_COLOUR[] = "#202020";
@@ -68,17 +73,32 @@ QLabel* make_info(QWidget* parent, const char* name) {
   return info;
 }
 
+// `info` in a frame of PLACE_LINES lines that scrolls when the text is longer (a refusal naming many places).
+QScrollArea* scrolling(QWidget* parent, QLabel* info) {
+  auto* area = new QScrollArea(parent);
+  area->setObjectName(QStringLiteral("place_scroll"));
+  area->setFrameShape(QFrame::NoFrame);
+  area->setWidgetResizable(true);
+  area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  info->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  area->setWidget(info);
+  area->setFixedHeight(PLACE_LINES * info->fontMetrics().lineSpacing() + 4);
+  return area;
+}
+
 }  // namespace
 
 PhotoRepairPage::PhotoRepairPage(QWidget* owner, AppFolders folders, GenerationRunner& runner,
-                                 HintSource hint)
+                                 std::shared_ptr<const TapeFamily> kind, HintSource hint, ParentSource parent)
     : QWidget(owner, Qt::Window),
       folders_(std::move(folders)),
       runner_(runner),
-      hint_source_(std::move(hint)) {
+      kind_(std::move(kind)),
+      hint_source_(std::move(hint)),
+      parent_source_(std::move(parent)) {
   setObjectName(QStringLiteral("repair_page"));
   setWindowTitle(QString::fromUtf8(REPAIR_TITLE));
-  resize(900, 720);
+  resize(PAGE_WIDTH, PAGE_HEIGHT);
   setAcceptDrops(true);
 
   btn_photos_ = make_button(this, "btn_photos", QString::fromUtf8(CHOOSE_PHOTOS_TEXT), 12);
@@ -87,7 +107,9 @@ PhotoRepairPage::PhotoRepairPage(QWidget* owner, AppFolders folders, GenerationR
   combo_photo_->setObjectName(QStringLiteral("combo_photo"));
   combo_photo_->setFont(arial(11));
   combo_photo_->hide();
+  btn_fit_ = make_button(this, "btn_fit", QString::fromUtf8(FIT_PHOTO_TEXT), 11);
   photo_view_ = new PhotoView(this);
+  hint_info_ = make_info(this, "hint_info");
   place_info_ = make_info(this, "place_info");
   auto* label_piece_start = make_label(this, "label_piece_start", QString::fromUtf8(PIECE_START_TEXT), 12);
   entry_piece_start_ = make_entry(this, "entry_piece_start", 12, 10);
@@ -104,9 +126,28 @@ PhotoRepairPage::PhotoRepairPage(QWidget* owner, AppFolders folders, GenerationR
   photos_row->addWidget(label_drop);
   photos_row->addStretch(1);
   photos_row->addWidget(combo_photo_);
+  photos_row->addWidget(btn_fit_);
   layout->addLayout(photos_row);
   layout->addWidget(photo_view_, 1);
-  layout->addWidget(place_info_);
+  auto* hint_row = new QHBoxLayout;
+  if (parent_source_) {
+    auto* label_parent_start =
+        make_label(this, "label_parent_start", QString::fromUtf8(PARENT_START_TEXT), 12);
+    entry_parent_start_ = make_entry(this, "entry_parent_start", 12, 10);
+    auto* label_parent_end = make_label(this, "label_parent_end", QString::fromUtf8(PARENT_END_TEXT), 12);
+    entry_parent_end_ = make_entry(this, "entry_parent_end", 12, 10);
+    hint_row->addWidget(label_parent_start);
+    hint_row->addWidget(entry_parent_start_);
+    hint_row->addSpacing(20);
+    hint_row->addWidget(label_parent_end);
+    hint_row->addWidget(entry_parent_end_);
+    hint_row->addSpacing(20);
+    connect(entry_parent_start_, &QLineEdit::editingFinished, this, &PhotoRepairPage::on_parent_edited);
+    connect(entry_parent_end_, &QLineEdit::editingFinished, this, &PhotoRepairPage::on_parent_edited);
+  }
+  hint_row->addWidget(hint_info_, 1);
+  layout->addLayout(hint_row);
+  layout->addWidget(scrolling(this, place_info_));
   auto* piece_row = new QHBoxLayout;
   piece_row->addWidget(label_piece_start);
   piece_row->addWidget(entry_piece_start_);
@@ -124,33 +165,44 @@ PhotoRepairPage::PhotoRepairPage(QWidget* owner, AppFolders folders, GenerationR
 
   clear_look();
   photo_view_->show_text(QString::fromUtf8(NO_PHOTOS_TEXT));
+  // The parent entries start empty: nothing to refuse yet.
+  show_hint(qt_text(repair::hint_text(page_hint())), false);
 
   connect(btn_photos_, &QPushButton::clicked, this, &PhotoRepairPage::on_choose_photos);
   connect(combo_photo_, &QComboBox::currentIndexChanged, this, &PhotoRepairPage::show_photo);
+  connect(btn_fit_, &QPushButton::clicked, photo_view_, &PhotoView::fit_to_window);
   connect(entry_piece_start_, &QLineEdit::editingFinished, this, &PhotoRepairPage::on_piece_edited);
   connect(entry_piece_end_, &QLineEdit::editingFinished, this, &PhotoRepairPage::on_piece_edited);
   connect(btn_make_piece_, &QPushButton::clicked, this, &PhotoRepairPage::on_generate);
 }
 
-PhotoRepairPage::~PhotoRepairPage() {
-  for (Worker& worker : workers_) worker.thread.request_stop();
-  workers_.clear();
-}
+PhotoRepairPage::~PhotoRepairPage() { look_stop_.request_stop(); }
 
 void PhotoRepairPage::open_page() {
+  if (parent_source_) {
+    const ParentTexts parent = parent_source_();
+    if (!parent.start.empty() || !parent.end.empty()) {
+      entry_parent_start_->setText(qt_text(parent.start));
+      entry_parent_end_->setText(qt_text(parent.end));
+    }
+  }
   show();
   raise();
   activateWindow();
-  if (!photos_.empty()) place(true);
+  place(true);
 }
 
 void PhotoRepairPage::on_choose_photos() {
   try {
+    QSettings settings;
+    const QString folder = settings.value(QString::fromUtf8(PHOTO_FOLDER_SETTING)).toString();
     const QStringList chosen = QFileDialog::getOpenFileNames(this, QString::fromUtf8(PHOTO_DIALOG_TITLE),
-                                                             QString(), QString::fromUtf8(PHOTO_FILTER_TEXT));
+                                                             folder, QString::fromUtf8(PHOTO_FILTER_TEXT));
+    if (chosen.isEmpty()) return;
+    settings.setValue(QString::fromUtf8(PHOTO_FOLDER_SETTING), QFileInfo(chosen.front()).absolutePath());
     std::vector<std::filesystem::path> photos;
     for (const QString& file : chosen) photos.push_back(path_from_utf8(file.toStdString()));
-    if (!photos.empty()) load_photos(photos);
+    load_photos(photos);
   } catch (...) {
     show_error(this, qt_text(shown_failure(FailureScene::photo_locate, std::current_exception()).text));
   }
@@ -182,21 +234,32 @@ void PhotoRepairPage::load_photos(const std::vector<std::filesystem::path>& phot
   place(false);
 }
 
+void PhotoRepairPage::on_parent_edited() { place(true); }
+
+TapeHint PhotoRepairPage::page_hint() const {
+  if (!parent_source_) return hint_source_({});
+  return hint_source_({entry_parent_start_->text().toStdString(), entry_parent_end_->text().toStdString()});
+}
+
 void PhotoRepairPage::place(bool only_when_changed) {
   TapeHint hint;
   try {
-    hint = hint_source_();
+    hint = page_hint();
   } catch (...) {
-    // Entries that hold no parent range: the photos wait until they are mended and the page is opened again.
+    // Entries that hold no parent range: the photos wait until they are mended.
     ++look_id_;
+    look_stop_.request_stop();
     hint_known_ = false;
     clear_look();
-    const QString refusal = qt_text(shown_failure(FailureScene::photo_locate, std::current_exception()).text);
-    photo_view_->show_text(refusal);
-    show_place(refusal, true);
+    show_hint(qt_text(shown_failure(FailureScene::photo_locate, std::current_exception()).text), true);
+    if (!photos_.empty()) {
+      photo_view_->show_text(QString::fromUtf8(PLACE_WAITS_TEXT));
+      show_place(QString::fromUtf8(PLACE_WAITS_TEXT), true);
+    }
     return;
   }
-  if (only_when_changed && hint_known_ && hint.says_the_same(hint_)) return;
+  show_hint(qt_text(repair::hint_text(hint)), false);
+  if (photos_.empty() || (only_when_changed && hint_known_ && hint.says_the_same(hint_))) return;
   start_look(photos_, hint);
 }
 
@@ -208,36 +271,24 @@ void PhotoRepairPage::start_look(const std::vector<std::filesystem::path>& photo
   photo_view_->show_text(QString::fromUtf8(READING_PHOTOS_TEXT));
   show_place(QString::fromUtf8(READING_PHOTOS_TEXT), false);
 
-  // Earlier looks are not waited for: they stop after their photo, and their answers are dropped.
-  for (Worker& worker : workers_) worker.thread.request_stop();
-  workers_.remove_if([](const Worker& worker) { return worker.finished.load(); });
-  Worker& worker = workers_.emplace_back();
+  // An earlier look is not waited for: it stops after its photo, and its answer is dropped.
+  look_stop_.request_stop();
+  const QPointer<PhotoRepairPage> page(this);
   try {
-    worker.thread = std::jthread([this, &worker, id, photos, hint](std::stop_token stop) {
-      struct MarkFinished {
-        Worker& worker;
-        ~MarkFinished() { worker.finished = true; }
-      } mark_finished{worker};
-      try {
-        auto looked = std::make_shared<Looked>();
-        looked->look = repair::look_at_photos(photos, hint, stop);
-        for (repair::PhotoSeen& seen : looked->look.photos) {
-          auto [image, scale] = shown_image(seen.image);
-          looked->images.push_back(std::move(image));
-          looked->scales.push_back(scale);
-          seen.image.release();
-        }
-        QMetaObject::invokeMethod(
-            this, [this, id, looked] { show_look(id, looked); }, Qt::QueuedConnection);
-      } catch (const GenerationStopped&) {
-        // A newer look, or the page going away, asked for it: nobody waits for this answer.
-      } catch (const std::exception& e) {
-        // Nothing may leave a thread.
-        log_line(e.what());
+    look_stop_ = runner_.run_in_background([page, id, photos, hint](std::stop_token stop) {
+      auto looked = std::make_shared<Looked>();
+      looked->look = repair::look_at_photos(photos, hint, stop);
+      for (repair::PhotoSeen& seen : looked->look.photos) {
+        auto [image, scale] = shown_image(seen.image);
+        looked->images.push_back(std::move(image));
+        looked->scales.push_back(scale);
+        seen.image.release();
       }
+      return std::function<void()>([page, id, looked] {
+        if (page) page->show_look(id, looked);
+      });
     });
   } catch (...) {
-    workers_.pop_back();
     show_place(qt_text(shown_failure(FailureScene::photo_locate, std::current_exception()).text), true);
   }
 }
@@ -249,8 +300,11 @@ void PhotoRepairPage::show_look(std::uint64_t id, const std::shared_ptr<Looked>&
     scales_ = std::move(looked->scales);
     look_ = looked->look;
     survey_ = looked->look.survey;
-    const repair::LookSaid said = repair::describe_look(looked->look, hint_);
-    show_place(qt_text(said.text), said.refused);
+    const repair::LookSaid said = repair::describe_look(looked->look, hint_, *kind_);
+    outcome_ = said.outcome;
+    const bool placed =
+        said.outcome == repair::LookOutcome::piece || said.outcome == repair::LookOutcome::nothing_to_repair;
+    show_place(qt_text(said.text), !placed);
     piece_ = said.piece;
     if (piece_) {
       entry_piece_start_->setText(qt_text(repair::column_edge_text(piece_->first_column)));
@@ -283,7 +337,7 @@ void PhotoRepairPage::show_photo(int index) {
 }
 
 void PhotoRepairPage::on_piece_edited() {
-  if (!survey_) return;
+  if (!survey_ || outcome_ != repair::LookOutcome::piece) return;
   try {
     piece_ = repair::piece_between(entry_piece_start_->text().toStdString(),
                                    entry_piece_end_->text().toStdString(), survey_->place, hint_);
@@ -298,7 +352,7 @@ void PhotoRepairPage::on_piece_edited() {
 }
 
 void PhotoRepairPage::on_generate() {
-  if (!survey_) return;
+  if (!survey_ || outcome_ != repair::LookOutcome::piece) return;
   print::Paper paper;
   try {
     paper = print_choice_->paper().value_or(print::parse_paper("a4"));
@@ -313,8 +367,9 @@ void PhotoRepairPage::on_generate() {
     runner_.run_reporting(
         [survey = *survey_, hint = hint_, piece, paper, folders = folders_](std::stop_token stop,
                                                                             JobProgress& progress) {
-          return repair::repair_result_text(
-              repair::make_piece(survey, hint, piece, paper, folders, &progress, std::move(stop)));
+          const repair::RepairResult result =
+              repair::make_piece(survey, hint, piece, paper, folders, &progress, std::move(stop));
+          return repair::repair_result_text(result) + "\n" + repair::cut_text(piece, survey.place, hint);
         },
         folders_.output_folder, FailureScene::photo_repair);
   } catch (...) {
@@ -325,6 +380,11 @@ void PhotoRepairPage::on_generate() {
 void PhotoRepairPage::show_place(const QString& text, bool refused) {
   place_info_->setText(text);
   set_colour(place_info_, refused ? REFUSAL_COLOUR : INFO_COLOUR);
+}
+
+void PhotoRepairPage::show_hint(const QString& text, bool refused) {
+  hint_info_->setText(text);
+  set_colour(hint_info_, refused ? REFUSAL_COLOUR : INFO_COLOUR);
 }
 
 void PhotoRepairPage::show_piece_text(const QString& text, bool refused) {
@@ -338,6 +398,7 @@ void PhotoRepairPage::clear_look() {
   look_ = {};
   survey_.reset();
   piece_.reset();
+  outcome_.reset();
   entry_piece_start_->clear();
   entry_piece_end_->clear();
   entry_piece_start_->setEnabled(false);

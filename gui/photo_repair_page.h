@@ -1,21 +1,24 @@
-// The "照片修复" page both main windows open: photos of the damage chosen (a file dialog, or dropped on the
-// page), each shown with the columns read outlined and labelled with their metres and the damage shaded;
-// where they lie on which tape, or why that cannot be told; the proposed piece, whose start and end may be
-// moved and are kept on column edges; the paper; and Generate, which makes the piece on the window's runner
-// (loading window, then a box naming the files and the read-back). Photos are decoded and read on workers,
-// never on the UI thread. A top-level window of its own, owned by the main window. UI thread only.
+// The "照片修复" page both main windows open: photos of the damage chosen (a file dialog that opens where the
+// last photos were, or dropped on the page), each shown with the columns read outlined and labelled with
+// their metres and the damage shaded, zoomed with the wheel; what the photos were placed with (the old-tape
+// page's own parent entries, filled from its window's, or the new tapes' book); where they lie on which tape,
+// that nothing needs repair, that they are of the tape the other program makes, or why they cannot be placed;
+// the proposed piece, whose start and end may be moved and are kept on column edges; the paper; and
+// Generate, which makes the piece on the window's runner (a loading window naming its step, then a box with
+// the files, the read-back, where to cut the laid tape, and "打开文件夹"). Photos are decoded and read on the
+// runner's workers, never on the UI thread. A top-level window of its own, owned by the main window; it fits
+// a 1366 x 768 screen. UI thread only.
 #pragma once
 
 #include <QImage>
 #include <QWidget>
-#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <list>
 #include <memory>
 #include <optional>
-#include <thread>
+#include <stop_token>
+#include <string>
 #include <vector>
 
 #include "app_folders.h"
@@ -37,38 +40,63 @@ class PrintChoice;
 inline constexpr char REPAIR_TITLE[] = "照片修复";
 inline constexpr char CHOOSE_PHOTOS_TEXT[] = "选择照片...";
 inline constexpr char DROP_PHOTOS_TEXT[] = "或把照片拖到这里";
+inline constexpr char FIT_PHOTO_TEXT[] = "适应窗口";
 inline constexpr char NO_PHOTOS_TEXT[] = "请选择损坏处的照片（两侧各带至少两列完好的码），或把照片拖到这里";
 inline constexpr char READING_PHOTOS_TEXT[] = "正在读取照片......";
 inline constexpr char PHOTO_DIALOG_TITLE[] = "选择损坏处的照片";
-inline constexpr char PHOTO_FILTER_TEXT[] =
-    "照片 (*.jpg *.jpeg *.png *.bmp *.tif *.tiff *.webp);;所有文件 (*)";
+inline constexpr char PHOTO_FILTER_TEXT[] = "照片 (*.jpg *.jpeg *.jfif *.png *.heic *.heif);;所有文件 (*)";
+inline constexpr char PARENT_START_TEXT[] = "母码带起点(m):";
+inline constexpr char PARENT_END_TEXT[] = "母码带终点(m):";
+inline constexpr char PLACE_WAITS_TEXT[] = "改正母码带的起点和终点后，照片会重新定位";
 inline constexpr char PIECE_START_TEXT[] = "修复片起点(m):";
 inline constexpr char PIECE_END_TEXT[] = "修复片终点(m):";
 inline constexpr char MAKE_PIECE_TEXT[] = "生成修复片";
+// The page's size when it opens: within the usable height of a 1366 x 768 screen (about 728 px between the
+// task bar and the top, less the title bar).
+inline constexpr int PAGE_WIDTH = 960;
+inline constexpr int PAGE_HEIGHT = 660;
+// Where the file dialog opens: the folder of the photos chosen last, kept in the program's settings.
+inline constexpr char PHOTO_FOLDER_SETTING[] = "repair/photo_folder";
+
+// A parent range as an old-tape window holds it: its two entries as typed.
+struct ParentTexts {
+  std::string start;
+  std::string end;
+};
 
 class PhotoRepairPage : public QWidget {
   Q_OBJECT
 
  public:
-  // What the window says of the tape when photos are placed; may throw InvalidInput (entries that hold no
-  // parent range), which the page shows as the photos' refusal.
-  using HintSource = std::function<TapeHint()>;
+  // The parent range of the window that owns the page, read each time the page opens.
+  using ParentSource = std::function<ParentTexts()>;
+  // What the page's photos are placed with, given its parent entries (which the new-tape page has none of,
+  // and gives empty); may throw InvalidInput (entries that hold no parent range), which the page shows.
+  using HintSource = std::function<TapeHint(const ParentTexts&)>;
 
-  // A window of `owner`, hidden until open_page. Pieces are made into `folders` on `runner`, which must
-  // outlive the page.
-  PhotoRepairPage(QWidget* owner, AppFolders folders, GenerationRunner& runner, HintSource hint);
+  // A window of `owner`, hidden until open_page, that makes pieces of the tapes of `kind` only. With `parent`
+  // (the old-tape window's page), the page has parent entries of its own and places photos with the hint
+  // `hint` gives for them; without it (the new-tape window's), with the hint `hint` gives for none. Photos
+  // are read and pieces made into `folders` on `runner`, which must outlive the page.
+  PhotoRepairPage(QWidget* owner, AppFolders folders, GenerationRunner& runner,
+                  std::shared_ptr<const TapeFamily> kind, HintSource hint, ParentSource parent);
 
-  // Stops the photo workers and waits for them (each stops after the photo it is reading).
+  // Asks the photo reading under way to stop; the runner, which outlives the page, waits for it.
   ~PhotoRepairPage() override;
 
-  // Shows the page in front; photos already chosen are placed again when the window's hint has changed.
+  // Shows the page in front. On the old-tape page, the window's parent range fills the page's parent entries
+  // when the window's entries hold anything; photos already chosen are placed again when that changes what
+  // they are placed with.
   void open_page();
 
   // Reads and places `photos` on a worker; the page shows them once they are read.
   void load_photos(const std::vector<std::filesystem::path>& photos);
 
-  // Opens the file dialog and loads the photos chosen there.
+  // Opens the file dialog in the folder of the photos chosen last and loads the photos chosen there.
   void on_choose_photos();
+
+  // The page's parent entries were edited: the photos are placed again when what they hold changed.
+  void on_parent_edited();
 
   // Moves the piece to the column edges nearest the two entries, or says why it cannot be there.
   void on_piece_edited();
@@ -83,6 +111,8 @@ class PhotoRepairPage : public QWidget {
   [[nodiscard]] const std::optional<repair::Survey>& survey() const { return survey_; }
   // The piece the entries hold; none while they hold no piece of that tape.
   [[nodiscard]] const std::optional<repair::Piece>& piece() const { return piece_; }
+  // What the last look came to; none while photos are being read or none were placed.
+  [[nodiscard]] std::optional<repair::LookOutcome> outcome() const { return outcome_; }
 
  protected:
   void dragEnterEvent(QDragEnterEvent* event) override;
@@ -95,27 +125,33 @@ class PhotoRepairPage : public QWidget {
     std::vector<QImage> images;
     std::vector<double> scales;
   };
-  struct Worker {
-    std::atomic<bool> finished{false};
-    std::jthread thread;
-  };
 
-  // Places the photos chosen with the window's hint; with `only_when_changed`, only when it is not the hint
+  // What the photos are placed with: the window's hint for the page's parent entries. Throws InvalidInput
+  // for parent entries that hold no range.
+  [[nodiscard]] TapeHint page_hint() const;
+  // Places the photos chosen with the page's hint; with `only_when_changed`, only when it is not the hint
   // they were placed with.
   void place(bool only_when_changed);
   void start_look(const std::vector<std::filesystem::path>& photos, const TapeHint& hint);
   void show_look(std::uint64_t id, const std::shared_ptr<Looked>& looked);
   void show_place(const QString& text, bool refused);
+  void show_hint(const QString& text, bool refused);
   void show_piece_text(const QString& text, bool refused);
   void clear_look();
 
   const AppFolders folders_;
   GenerationRunner& runner_;
+  const std::shared_ptr<const TapeFamily> kind_;
   const HintSource hint_source_;
+  const ParentSource parent_source_;
 
   QPushButton* btn_photos_;
   QComboBox* combo_photo_;
+  QPushButton* btn_fit_;
   PhotoView* photo_view_;
+  QLineEdit* entry_parent_start_ = nullptr;  // the old-tape page's only
+  QLineEdit* entry_parent_end_ = nullptr;
+  QLabel* hint_info_;
   QLabel* place_info_;
   QLineEdit* entry_piece_start_;
   QLineEdit* entry_piece_end_;
@@ -127,14 +163,13 @@ class PhotoRepairPage : public QWidget {
   TapeHint hint_;              // the hint the photos were placed with
   bool hint_known_ = false;    // whether they were placed with one
   std::uint64_t look_id_ = 0;  // of the look last started; the answers of earlier ones are dropped
+  std::stop_source look_stop_;
   std::vector<QImage> images_;
   std::vector<double> scales_;
   repair::PhotoLook look_;  // what the photos showed, their images released
   std::optional<repair::Survey> survey_;
   std::optional<repair::Piece> piece_;
-
-  // Declared last so that the workers stop and are joined before anything else of the page goes.
-  std::list<Worker> workers_;
+  std::optional<repair::LookOutcome> outcome_;
 };
 
 }  // namespace tape

@@ -16,6 +16,7 @@ class NewTapeFamily final : public TapeFamily {
  public:
   [[nodiscard]] std::string_view name() const override { return "新码带"; }
   [[nodiscard]] std::string_view json_name() const override { return "new"; }
+  [[nodiscard]] std::string_view program_name() const override { return "新码带生成器（Brindlex）"; }
 
   [[nodiscard]] std::vector<FamilyBook> books() const override { return {whole_book()}; }
 

@@ -22,7 +22,9 @@ NewTapeWindow::NewTapeWindow(AppFolders folders)
 
 void NewTapeWindow::on_generate() { generate(std::make_shared<NewTape>()); }
 
-TapeHint NewTapeWindow::repair_hint() const {
+std::shared_ptr<const TapeFamily> NewTapeWindow::repair_kind() const { return family(); }
+
+TapeHint NewTapeWindow::repair_hint(const ParentTexts& /*entries*/) const {
   return TapeHint::of_kind(repair::every_tape_family(), family());
 }
 

@@ -22,7 +22,9 @@ class NewTapeWindow : public GeneratorWindow {
 
  protected:
   // Photos are of a new tape.
-  [[nodiscard]] TapeHint repair_hint() const override;
+  [[nodiscard]] std::shared_ptr<const TapeFamily> repair_kind() const override;
+  [[nodiscard]] TapeHint repair_hint(const ParentTexts& entries) const override;
+  [[nodiscard]] std::optional<ParentTexts> repair_parent() const override { return std::nullopt; }
 
  private:
   QPushButton* btn_generate_;

@@ -17,6 +17,7 @@ class OldTapeFamily final : public TapeFamily {
  public:
   [[nodiscard]] std::string_view name() const override { return "旧码带"; }
   [[nodiscard]] std::string_view json_name() const override { return "old"; }
+  [[nodiscard]] std::string_view program_name() const override { return "旧码带生成器（Brindlex_back）"; }
 
   [[nodiscard]] std::vector<FamilyBook> books() const override {
     std::vector<FamilyBook> all;
@@ -88,6 +89,8 @@ std::shared_ptr<const TapeFamily> family() {
 
 TapeHint parent_entries_hint(std::string_view start_text, std::string_view end_text, TapeFamilies every) {
   if (start_text.empty() && end_text.empty()) return TapeHint::any(std::move(every));
+  if (end_text.empty()) throw InvalidInput("请填写母码带终点，或把起点和终点都留空（在所有码本中查找）");
+  if (start_text.empty()) throw InvalidInput("请填写母码带起点，或把起点和终点都留空（在所有码本中查找）");
   const auto [start, end] = _parse_range(start_text, end_text);
   return TapeHint::whole(std::move(every), family(), {start, end});
 }

@@ -22,8 +22,9 @@ inline constexpr std::int32_t LARGEST_BOOK_SIZE = 999;
 [[nodiscard]] std::shared_ptr<const TapeFamily> family();
 
 // What the old-tape window's parent entries say of a photo's tape, among `every` kind the programs make:
-// nothing while both are empty, otherwise an old tape cut from the parent they hold. Throws InvalidInput as
-// _parse_range does for the parent.
+// nothing while both are empty, otherwise an old tape cut from the parent they hold. Throws InvalidInput when
+// only one is filled ("请填写母码带终点，或把起点和终点都留空（在所有码本中查找）"), and as _parse_range does
+// for a parent range it refuses.
 [[nodiscard]] TapeHint parent_entries_hint(std::string_view start_text, std::string_view end_text,
                                            TapeFamilies every);
 

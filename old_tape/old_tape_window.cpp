@@ -52,13 +52,17 @@ void OldTapeWindow::on_generate() {
   }
 }
 
-TapeHint OldTapeWindow::repair_hint() const {
+std::shared_ptr<const TapeFamily> OldTapeWindow::repair_kind() const { return family(); }
+
+TapeHint OldTapeWindow::repair_hint(const ParentTexts& entries) const {
+  return parent_entries_hint(entries.start, entries.end, repair::every_tape_family());
+}
+
+std::optional<ParentTexts> OldTapeWindow::repair_parent() const {
   if (mode_ == Mode::sub && sub_tape_) {
-    return TapeHint::whole(repair::every_tape_family(), family(),
-                           {sub_tape_->parent_start(), sub_tape_->parent_end()});
+    return ParentTexts{shortest_text(sub_tape_->parent_start()), shortest_text(sub_tape_->parent_end())};
   }
-  return parent_entries_hint(entry_start()->text().toStdString(), entry_end()->text().toStdString(),
-                             repair::every_tape_family());
+  return ParentTexts{entry_start()->text().toStdString(), entry_end()->text().toStdString()};
 }
 
 void OldTapeWindow::show_sub_page() {

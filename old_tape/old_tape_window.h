@@ -41,9 +41,11 @@ class OldTapeWindow : public GeneratorWindow {
   void show_parent_page();
 
  protected:
-  // The parent of the sub-tape page; on the parent page the entries' range when they are filled, every book
-  // while both are empty.
-  [[nodiscard]] TapeHint repair_hint() const override;
+  [[nodiscard]] std::shared_ptr<const TapeFamily> repair_kind() const override;
+  // The repair page's parent entries: every book while both are empty, otherwise the parent they hold.
+  [[nodiscard]] TapeHint repair_hint(const ParentTexts& entries) const override;
+  // The parent of the sub-tape page; on the parent page the entries as typed.
+  [[nodiscard]] std::optional<ParentTexts> repair_parent() const override;
 
  private:
   Mode mode_ = Mode::parent;

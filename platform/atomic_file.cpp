@@ -22,6 +22,7 @@
 
 #include "failures.h"
 #include "file_system.h"
+#include "system_message.h"
 #include "wide_text.h"
 
 namespace tape {
@@ -59,7 +60,7 @@ std::filesystem::path temp_path_for(const std::filesystem::path& target, unsigne
 #ifdef _WIN32
 
 // The platform's message for the last failed call.
-std::string last_error_text() { return detail::windows_error_text(GetLastError()); }
+std::string last_error_text() { return system_message(GetLastError()); }
 
 HANDLE as_handle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
@@ -81,7 +82,7 @@ std::intptr_t create_exclusive(const std::filesystem::path& path, bool& exists, 
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD code = GetLastError();
     exists = code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS;
-    error = detail::windows_error_text(code);
+    error = system_message(code);
     return NO_HANDLE;
   }
   const auto result = reinterpret_cast<std::intptr_t>(handle);
@@ -114,7 +115,7 @@ bool replace_target(const std::filesystem::path& temp, const std::filesystem::pa
     const bool held =
         code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION;
     if (!held || attempt == pauses_ms.size()) {
-      error = detail::windows_error_text(code);
+      error = system_message(code);
       return false;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(pauses_ms[attempt]));
@@ -123,7 +124,7 @@ bool replace_target(const std::filesystem::path& temp, const std::filesystem::pa
 
 #else
 
-std::string last_error_text() { return std::generic_category().message(errno); }
+std::string last_error_text() { return system_message(errno); }
 
 // Creates a new file that did not exist before. The mode 0666 is narrowed by the umask exactly as for a
 // plainly created file, so the finished document needs no permission change after the rename.
@@ -381,8 +382,7 @@ void AtomicFile::commit() {
       }
     }
     if (temp_path_.empty())
-      throw GeneralFailure("无法写入文件 " + path_text(target_) + ": " +
-                           std::generic_category().message(EEXIST));
+      throw GeneralFailure("无法写入文件 " + path_text(target_) + ": " + system_message(EEXIST));
   }
 #endif
   const std::intptr_t handle = handle_;

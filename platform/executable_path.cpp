@@ -8,6 +8,7 @@
 #endif
 
 #include "failures.h"
+#include "system_message.h"
 #include "wide_text.h"
 
 namespace tape {
@@ -18,8 +19,7 @@ std::filesystem::path executable_path() {
   std::wstring buffer(MAX_PATH, L'\0');
   for (;;) {
     const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (length == 0)
-      throw GeneralFailure("无法确定程序所在的文件夹: " + detail::windows_error_text(GetLastError()));
+    if (length == 0) throw GeneralFailure("无法确定程序所在的文件夹: " + system_message(GetLastError()));
     if (length < buffer.size()) {
       buffer.resize(length);
       return std::filesystem::path(buffer);
@@ -31,7 +31,7 @@ std::filesystem::path executable_path() {
 #else
   std::error_code error;
   std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) throw GeneralFailure("无法确定程序所在的文件夹: " + error.message());
+  if (error) throw GeneralFailure("无法确定程序所在的文件夹: " + system_message(error));
   return executable;
 #endif
 }

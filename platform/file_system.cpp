@@ -7,6 +7,7 @@
 #include <cstring>
 #include <optional>
 #include <system_error>
+#include <utility>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -17,6 +18,7 @@
 #endif
 
 #include "failures.h"
+#include "system_message.h"
 #include "wide_text.h"
 
 namespace tape {
@@ -26,7 +28,7 @@ namespace {
 #ifdef _WIN32
 
 [[noreturn]] void fail_read(const std::filesystem::path& path, DWORD error) {
-  throw GeneralFailure("无法读取文件 " + path_text(path) + ": " + detail::windows_error_text(error));
+  throw GeneralFailure("无法读取文件 " + path_text(path) + ": " + system_message(error));
 }
 
 class Handle {
@@ -43,7 +45,7 @@ class Handle {
 #else
 
 [[noreturn]] void fail_read(const std::filesystem::path& path, int error) {
-  throw GeneralFailure("无法读取文件 " + path_text(path) + ": " + std::generic_category().message(error));
+  throw GeneralFailure("无法读取文件 " + path_text(path) + ": " + system_message(error));
 }
 
 class Descriptor {
@@ -116,6 +118,126 @@ std::string read_file(const std::filesystem::path& path) {
 }
 #endif
 
+namespace {
+
+// Pieces of a limited read: small enough that a stop is seen within a few milliseconds of disk time.
+constexpr std::uint64_t LIMITED_READ_PIECE = 8u << 20;
+
+}  // namespace
+
+#ifdef _WIN32
+LimitedRead read_regular_file(const std::filesystem::path& path, std::uint64_t max_bytes,
+                              std::stop_token stop) {
+  LimitedRead result;
+  // A folder is known by its attributes; devices (CON, NUL, COM1), which may have none, and pipes by the
+  // handle's type below, before anything is read from them. Opening says why a path cannot be read.
+  WIN32_FILE_ATTRIBUTE_DATA attributes{};
+  if (GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &attributes) &&
+      (attributes.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
+    result.outcome = LimitedRead::Outcome::not_regular;
+    return result;
+  }
+  const HANDLE handle =
+      CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) fail_read(path, GetLastError());
+  const Handle file(handle);
+  if (GetFileType(handle) != FILE_TYPE_DISK) {
+    result.outcome = LimitedRead::Outcome::not_regular;
+    return result;
+  }
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(handle, &size)) fail_read(path, GetLastError());
+  result.size = static_cast<std::uint64_t>(size.QuadPart);
+  if (result.size > max_bytes) {
+    result.outcome = LimitedRead::Outcome::too_large;
+    return result;
+  }
+  // One byte beyond the limit shows a file that grew past it.
+  std::string bytes(static_cast<std::size_t>(result.size) + 1, '\0');
+  std::uint64_t length = 0;
+  for (;;) {
+    if (stop.stop_requested()) throw GenerationStopped();
+    if (length == bytes.size()) {
+      if (length > max_bytes) break;
+      bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(max_bytes + 1, 2 * length + 4096)));
+    }
+    const auto wanted =
+        static_cast<DWORD>(std::min<std::uint64_t>(bytes.size() - length, LIMITED_READ_PIECE));
+    DWORD got = 0;
+    if (!ReadFile(handle, bytes.data() + length, wanted, &got, nullptr)) fail_read(path, GetLastError());
+    if (got == 0) break;
+    length += got;
+  }
+  if (length > max_bytes) {
+    result.outcome = LimitedRead::Outcome::too_large;
+    result.size = length;
+    return result;
+  }
+  bytes.resize(static_cast<std::size_t>(length));
+  result.size = length;
+  result.bytes = std::move(bytes);
+  return result;
+}
+#else
+LimitedRead read_regular_file(const std::filesystem::path& path, std::uint64_t max_bytes,
+                              std::stop_token stop) {
+  LimitedRead result;
+  // stat first, so that a pipe or device is never opened (opening a pipe without a writer blocks); then open
+  // without blocking and look again at what was opened, in case the entry was replaced between the two.
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) fail_read(path, errno);
+  if (!S_ISREG(info.st_mode)) {
+    result.outcome = LimitedRead::Outcome::not_regular;
+    return result;
+  }
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) fail_read(path, errno);
+  const Descriptor file(fd);
+  if (::fstat(fd, &info) != 0) fail_read(path, errno);
+  if (!S_ISREG(info.st_mode)) {
+    result.outcome = LimitedRead::Outcome::not_regular;
+    return result;
+  }
+  // A regular file reads as always, but some network file systems honour O_NONBLOCK for locked files.
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) fail_read(path, errno);
+  result.size = static_cast<std::uint64_t>(info.st_size);
+  if (result.size > max_bytes) {
+    result.outcome = LimitedRead::Outcome::too_large;
+    return result;
+  }
+  // One byte beyond the size shows the end without a second read, and beyond the limit a file that grew.
+  std::string bytes(static_cast<std::size_t>(result.size) + 1, '\0');
+  std::uint64_t length = 0;
+  for (;;) {
+    if (stop.stop_requested()) throw GenerationStopped();
+    if (length == bytes.size()) {
+      if (length > max_bytes) break;
+      bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(max_bytes + 1, 2 * length + 4096)));
+    }
+    const auto wanted =
+        static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size() - length, LIMITED_READ_PIECE));
+    const ssize_t got = ::read(fd, bytes.data() + length, wanted);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      fail_read(path, errno);
+    }
+    if (got == 0) break;
+    length += static_cast<std::uint64_t>(got);
+  }
+  if (length > max_bytes) {
+    result.outcome = LimitedRead::Outcome::too_large;
+    result.size = length;
+    return result;
+  }
+  bytes.resize(static_cast<std::size_t>(length));
+  result.size = length;
+  result.bytes = std::move(bytes);
+  return result;
+}
+#endif
+
 #ifdef _WIN32
 
 bool entry_exists(const std::filesystem::path& path) noexcept {
@@ -161,14 +283,14 @@ void create_folders(const std::filesystem::path& folder) {
   if (!normal.has_filename() && normal.has_relative_path()) normal = normal.parent_path();
   if (normal.empty()) return;
   if (const DWORD error = create_folder_chain(normal); error != 0) {
-    throw GeneralFailure(detail::windows_error_text(error) + ": " + path_text(folder));
+    throw GeneralFailure(system_message(error) + ": " + path_text(folder));
   }
 }
 
 void replace_file(const std::filesystem::path& from, const std::filesystem::path& to) {
   if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     throw GeneralFailure("无法把 " + path_text(from) + " 移到 " + path_text(to) + ": " +
-                         detail::windows_error_text(GetLastError()));
+                         system_message(GetLastError()));
   }
 }
 
@@ -192,13 +314,13 @@ bool entry_exists(const std::filesystem::path& path) noexcept {
 void create_folders(const std::filesystem::path& folder) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
-  if (error) throw GeneralFailure(error.message() + ": " + path_text(folder));
+  if (error) throw GeneralFailure(system_message(error) + ": " + path_text(folder));
 }
 
 void replace_file(const std::filesystem::path& from, const std::filesystem::path& to) {
   if (::rename(from.c_str(), to.c_str()) != 0) {
     throw GeneralFailure("无法把 " + path_text(from) + " 移到 " + path_text(to) + ": " +
-                         std::generic_category().message(errno));
+                         system_message(errno));
   }
 }
 

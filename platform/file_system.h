@@ -2,8 +2,10 @@
 // shared by the generations.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -12,6 +14,26 @@ namespace tape {
 // The whole file as bytes. Throws GeneralFailure naming the path when it cannot be opened or read. On Windows
 // the file stays open to others meanwhile, for reading, writing, renaming and deleting.
 [[nodiscard]] std::string read_file(const std::filesystem::path& path);
+
+// A file read whole within a size limit, for input that may be hostile (a photo from anywhere).
+struct LimitedRead {
+  enum class Outcome {
+    read,         // `bytes` holds the whole file
+    not_regular,  // a folder, device, pipe or socket: never read
+    too_large,    // more than the limit: nothing kept
+  };
+  Outcome outcome = Outcome::read;
+  std::uint64_t size = 0;  // the file's size: the bytes read, or as the file system gives it
+  std::string bytes;
+};
+
+// The file at `path`, read whole when it is a regular file of at most `max_bytes` bytes. What is no regular
+// file is found before it is opened for reading, so that a pipe without a writer or an endless device neither
+// blocks nor is read; a file whose size is above the limit is refused unread, and one that grows past it
+// while it is read is refused too. Throws GeneralFailure as read_file does when the path cannot be examined,
+// opened or read, and GenerationStopped between pieces of the read once `stop` is requested.
+[[nodiscard]] LimitedRead read_regular_file(const std::filesystem::path& path, std::uint64_t max_bytes,
+                                            std::stop_token stop = {});
 
 // True when any file-system entry stands at the path. An entry that cannot be examined (a dangling link, a
 // denied status query) counts as absent. Never throws.

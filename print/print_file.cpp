@@ -15,8 +15,9 @@ class PdfPrintFiles final : public PrintFiles {
  public:
   explicit PdfPrintFiles(Paper paper) : paper_(std::move(paper)) {}
 
-  void write(const GenerationPlan& plan, std::size_t index, JobProgress* progress,
+  void write(const GenerationPlan& plan, std::size_t index, const GenerationOptions& options,
              std::stop_token stop) const override {
+    JobProgress* const progress = options.progress;
     const PlannedDocument& document = plan.documents.at(index);
     const std::filesystem::path out = print_file_path(document.path);
     // Strips are counted over the whole request: each document's count needs only its layout.
@@ -31,12 +32,12 @@ class PdfPrintFiles final : public PrintFiles {
     const PrintProgress count_pages = [&](std::int64_t pages_done, std::int64_t pages_total) {
       if (!progress || pages_total <= 0) return;
       const std::int64_t done = cells * pages_done / pages_total;
-      progress->add_done(done - reported);
+      progress->add_done(done - reported, JobStep::print_files);
       reported = done;
     };
     write_tape_pdf({out, document.layout, document.columns, plan.drawing_of, paper_, count_pages,
                     std::move(stop), std::move(title)});
-    log_line("pdf 文件已保存至" + path_text(out));
+    if (options.announce_files) log_line(print_file_saved_line(out));
   }
 
   bool can_draw(const std::string& drawing) const override { return drawable(drawing); }
@@ -46,6 +47,10 @@ class PdfPrintFiles final : public PrintFiles {
 };
 
 }  // namespace
+
+std::string print_file_saved_line(const std::filesystem::path& print_file) {
+  return "pdf 文件已保存至" + path_text(print_file);
+}
 
 std::shared_ptr<const PrintFiles> print_files_on(const Paper& paper) {
   return std::make_shared<const PdfPrintFiles>(paper);

@@ -6,10 +6,14 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "app_folders.h"
 #include "failures.h"
+#include "file_system.h"
 #include "print_geometry.h"
 
 namespace tape::print {
@@ -34,9 +38,50 @@ bool has_family(FcPattern* pattern, std::string_view family) {
   return false;
 }
 
-// Finds the font's file through fontconfig and opens it with a FreeType library of this unit's own. Neither
-// the library nor the face is ever closed: cairo may use the face until the process ends.
+// cairo's face for a face of a FreeType library of this unit's own. Neither the library nor the face (nor the
+// bytes of a face read from memory) is ever closed: cairo may use the face until the process ends.
+LoadedFont cairo_face_of(FT_Face face) {
+  cairo_font_face_t* cairo_face = cairo_ft_font_face_create_for_ft_face(face, 0);
+  if (cairo_font_face_status(cairo_face) != CAIRO_STATUS_SUCCESS) {
+    return {nullptr, missing_font(cairo_status_to_string(cairo_font_face_status(cairo_face)))};
+  }
+  return {cairo_face, {}};
+}
+
+// The copy of the font beside the program, read through our own file functions (FreeType's would take the
+// path in the ANSI code page on Windows, where folder names in Chinese are common); nullopt when there is
+// none.
+std::optional<LoadedFont> load_font_beside_program() {
+  std::filesystem::path file;
+  try {
+    file = get_app_dir() / PRINT_FONT_FOLDER / PRINT_FONT_FILE;
+  } catch (const GeneralFailure&) {
+    return std::nullopt;
+  }
+  std::error_code ignored;
+  if (!std::filesystem::is_regular_file(file, ignored)) return std::nullopt;
+  static std::string bytes;  // the face reads from it for the life of the process
+  try {
+    bytes = read_file(file);
+  } catch (const GeneralFailure& failure) {
+    return LoadedFont{nullptr, missing_font(failure.what())};
+  }
+  FT_Library library = nullptr;
+  if (FT_Init_FreeType(&library) != 0) return LoadedFont{nullptr, missing_font("FreeType 无法使用")};
+  FT_Face face = nullptr;
+  if (FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(bytes.data()),
+                         static_cast<FT_Long>(bytes.size()), 0, &face) != 0) {
+    FT_Done_FreeType(library);
+    return LoadedFont{nullptr, missing_font("无法打开 " + path_text(file))};
+  }
+  if (!face->family_name || std::string_view(face->family_name) != PRINT_FONT_FAMILY)
+    return LoadedFont{nullptr, missing_font(path_text(file) + " 不是这种字体")};
+  return cairo_face_of(face);
+}
+
+// Finds the font beside the program, or else its file through fontconfig, and opens it.
 LoadedFont load_font() {
+  if (std::optional<LoadedFont> beside = load_font_beside_program()) return std::move(*beside);
   const auto destroy_pattern = [](FcPattern* pattern) { FcPatternDestroy(pattern); };
   const std::unique_ptr<FcPattern, decltype(destroy_pattern)> wanted(FcPatternCreate(), destroy_pattern);
   if (!wanted) return {nullptr, missing_font("fontconfig 无法使用")};
@@ -61,11 +106,7 @@ LoadedFont load_font() {
     FT_Done_FreeType(library);
     return {nullptr, missing_font("无法打开 " + std::string(reinterpret_cast<const char*>(file)))};
   }
-  cairo_font_face_t* cairo_face = cairo_ft_font_face_create_for_ft_face(face, 0);
-  if (cairo_font_face_status(cairo_face) != CAIRO_STATUS_SUCCESS) {
-    return {nullptr, missing_font(cairo_status_to_string(cairo_font_face_status(cairo_face)))};
-  }
-  return {cairo_face, {}};
+  return cairo_face_of(face);
 }
 
 const LoadedFont& loaded_font() {

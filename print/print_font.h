@@ -1,6 +1,7 @@
-// The one font of printed tapes (PRINT_FONT_FAMILY). It is looked up through fontconfig once per process and
-// opened with FreeType by this unit alone; cairo serialises every later use of the face, so one face serves
-// every thread and no fontconfig lookup happens while pages are drawn.
+// The one font of printed tapes (PRINT_FONT_FAMILY). It is taken once per process from the program's own
+// fonts/ folder when it brings one (the Windows release), or else looked up through fontconfig, and opened
+// with FreeType by this unit alone; cairo serialises every later use of the face, so one face serves every
+// thread and no fontconfig lookup happens while pages are drawn.
 #pragma once
 
 #include <string_view>

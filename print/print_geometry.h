@@ -27,6 +27,9 @@ inline constexpr double LABEL_BASELINE_MM = INNER_HEIGHT_MM - mm_of_px(1.8);
 // digits are 0.551 em wide and its hyphen 0.322 em; the layout places labels with these widths.
 inline constexpr char PRINT_FONT_FAMILY[] = "WenQuanYi Micro Hei";
 inline constexpr char PRINT_FONT_PACKAGE[] = "fonts-wqy-microhei";
+// Where a program that brings its own copy of the font keeps it (the Windows release): beside the executable.
+inline constexpr char PRINT_FONT_FOLDER[] = "fonts";
+inline constexpr char PRINT_FONT_FILE[] = "wqy-microhei.ttc";
 inline constexpr double DIGIT_ADVANCE_EM = 0.551;
 inline constexpr double HYPHEN_ADVANCE_EM = 0.322;
 

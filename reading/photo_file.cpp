@@ -1,30 +1,38 @@
 #include "photo_file.h"
 
-#include <opencv2/imgcodecs.hpp>
 #include <string>
 
 #include "failures.h"
 #include "file_system.h"
+#include "photo_decoding.h"
+#include "reading_text.h"
 
 namespace tape::reading {
 
-cv::Mat decode_photo(const std::filesystem::path& path) {
-  const std::string bytes = read_file(path);
-  cv::Mat image;
-  if (!bytes.empty()) {
-    // cv::imread cannot open paths outside the ANSI code page on Windows; the bytes come through our own
-    // file functions instead.
-    const cv::Mat buffer(1, static_cast<int>(bytes.size()), CV_8UC1, const_cast<char*>(bytes.data()));
-    image = cv::imdecode(buffer, cv::IMREAD_GRAYSCALE);
+cv::Mat decode_photo(const std::filesystem::path& path, std::stop_token stop) {
+  const LimitedRead file = read_regular_file(path, MAX_PHOTO_FILE_BYTES, stop);
+  switch (file.outcome) {
+    case LimitedRead::Outcome::not_regular:
+      throw GeneralFailure(photo_failure_text(path, NOT_REGULAR_FILE_TEXT));
+    case LimitedRead::Outcome::too_large:
+      throw GeneralFailure(photo_failure_text(path, photo_file_too_large_text(file.size)));
+    case LimitedRead::Outcome::read:
+      break;
   }
-  if (image.empty()) throw GeneralFailure("无法读取图片 " + path_text(path) + ": 不是可识别的图片文件");
-  return image;
+  try {
+    return decode_photo_bytes(file.bytes, stop);
+  } catch (const GeneralFailure& e) {
+    throw GeneralFailure(photo_failure_text(path, e.what()));
+  }
 }
 
-PhotoRead read_photo_file(const std::filesystem::path& path) { return read_photo(decode_photo(path)); }
+PhotoRead read_photo_file(const std::filesystem::path& path, std::stop_token stop) {
+  return read_photo(decode_photo(path, stop));
+}
 
-PhotoLocation locate_photo_file(const std::filesystem::path& path, const TapeHint& hint) {
-  PhotoRead photo = read_photo_file(path);
+PhotoLocation locate_photo_file(const std::filesystem::path& path, const TapeHint& hint,
+                                std::stop_token stop) {
+  PhotoRead photo = read_photo_file(path, stop);
   TapePlace place = locate(column_codes(photo), scale_labels(photo), hint);
   return {std::move(photo), std::move(place)};
 }

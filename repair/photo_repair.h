@@ -31,8 +31,10 @@ struct RepairResult {
 // the document and print file are written into a hidden folder inside it and read back, and only when every
 // column reads as the laid tape's codes at those columns do they take their names in the output folder
 // (replacing earlier files of those names). Otherwise nothing is kept and an earlier file stays as it was.
-// Writes the generation's progress lines. Throws GeneralFailure (the folders, the generation, the read-back
-// naming the column that failed), GenerationStopped once `stop` is requested.
+// Writes the generation's progress lines, and once the files are in place the lines naming them. Counts the
+// generation and the read-back in `progress`, step by step. Throws GeneralFailure (the folders, the
+// generation, the read-back naming the column that failed; each naming a file where it was to go, never the
+// hidden folder), GenerationStopped once `stop` is requested.
 [[nodiscard]] RepairResult make_piece(const Survey& survey, const TapeHint& hint, const Piece& piece,
                                       const print::Paper& paper, const AppFolders& folders,
                                       JobProgress* progress = nullptr, std::stop_token stop = {});

@@ -1,11 +1,14 @@
-// Reading a print file back before it is called right: its pages rasterised in process (poppler) and each
-// cell's marker read where the print layout puts it. Safe to call from several threads at once.
+// Reading a print file back before it is called right: the part of each page around each strip rasterised
+// in process (poppler), so that the memory it takes is bounded however long or wide the page, and each
+// cell's marker read where the print layout puts it. poppler's own messages are kept off standard error.
+// Safe to call from several threads at once.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <stop_token>
 
+#include "job_progress.h"
 #include "paper.h"
 #include "tape_arithmetic.h"
 #include "tape_document.h"
@@ -23,9 +26,10 @@ struct ReadBack {
 // Reads the PDF at `pdf`, laid out as `layout` on `paper`, back: every cell's marker must be found within
 // 2 mm of the place the layout gives it and read as the code of `columns` there. Throws GeneralFailure naming
 // the file when it cannot be read or rendered, or naming the first column whose codes do not read back (and
-// what was read there); GenerationStopped between pages once `stop` is requested.
+// what was read there); GenerationStopped between strips once `stop` is requested. Counts the pages in the
+// read-back step of `progress`, when not null.
 [[nodiscard]] ReadBack read_back_print_file(const std::filesystem::path& pdf, const DocumentLayout& layout,
                                             const CodeRows& columns, const print::Paper& paper,
-                                            std::stop_token stop = {});
+                                            JobProgress* progress = nullptr, std::stop_token stop = {});
 
 }  // namespace tape::repair

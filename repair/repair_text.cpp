@@ -14,6 +14,24 @@ constexpr std::size_t MAX_LABELS_NAMED = 6;
 
 std::string metres(std::int64_t column) { return column_edge_text(column); }
 
+// Metres as typed, without a needless ".0": 60 -> "60", 12.35 -> "12.35".
+std::string plain_metres(double value) {
+  std::string text = shortest_text(value);
+  if (text.ends_with(".0")) text.resize(text.size() - 2);
+  return text;
+}
+
+// Where to cut before the column at `edge`: its metres and the two columns either side of the gap.
+std::string cut_at(std::int64_t edge) {
+  return metres(edge) + " m 处（" + metres(edge - 1) + " m 与 " + metres(edge) + " m 两列之间的空隙中间）";
+}
+
+// "（码本 700）" for a kind of one book, nothing otherwise.
+std::string only_book_text(const TapeFamily& family) {
+  const std::vector<FamilyBook> books = family.books();
+  return books.size() == 1 ? "（码本 " + std::to_string(books.front().size) + "）" : std::string();
+}
+
 // Consecutive columns joined into stretches: "第 8–9 列（0.16–0.20 m）、第 12 列（0.24–0.26 m）".
 std::string stretches_text(const std::vector<std::int64_t>& columns) {
   std::string text;
@@ -31,24 +49,49 @@ std::string stretches_text(const std::vector<std::int64_t>& columns) {
 
 }  // namespace
 
-std::string tape_text(const reading::TapePlace& place) {
+std::string hint_text(const TapeHint& hint) {
+  if (!hint.named) return "未给出母码带：在所有码本中查找";
+  if (hint.tape) {
+    return "按" + std::string(hint.named->range_name()) + " " + plain_metres(hint.tape->start) + "–" +
+           plain_metres(hint.tape->end) + " m";
+  }
+  return "按" + std::string(hint.named->name()) + only_book_text(*hint.named);
+}
+
+std::string tape_text(const reading::TapePlace& place, const TapeHint& hint) {
   std::string text;
   for (const auto& family : place.families) {
     if (!text.empty()) text += "，或";
+    if (hint.tape && hint.named == family) {
+      text += std::string(family->name()) + "（" + std::string(family->range_name()) + " " +
+              plain_metres(hint.tape->start) + "–" + plain_metres(hint.tape->end) + " m，码本 " +
+              std::to_string(place.book_size) + "）";
+      continue;
+    }
     text += std::string(family->name()) + "（码本 " + std::to_string(place.book_size);
     if (const std::optional<EndRange> ends = family->book_ends(place.book_size)) {
-      text += "，" + std::string(family->range_name()) + "终点 " + fixed_text(ends->min, 2) + "–" +
-              fixed_text(ends->max, 2) + " m";
+      text += "，" + std::string(family->range_name()) + "终点在 " + fixed_text(ends->min, 2) + "–" +
+              fixed_text(ends->max, 2) + " m 之间";
     }
     text += "）";
   }
   return text;
 }
 
-std::string place_text(const reading::TapePlace& place) {
-  std::string text = "码带: " + tape_text(place) + "\n";
-  text += "读出的列: 第 " + std::to_string(place.first_column) + " 列（" + metres(place.first_column) +
-          " m）至第 " + std::to_string(place.last_column) + " 列（" + metres(place.last_column) + " m）\n";
+std::string other_kind_text(const reading::TapePlace& place) {
+  const TapeFamily& family = *place.families.front();
+  return "照片上是" + tape_text(place, TapeHint::any(place.families)) + "：" + std::string(family.name()) +
+         "的修复片请用" + std::string(family.program_name()) + "的“照片修复”制作";
+}
+
+std::string place_text(const reading::TapePlace& place, const TapeHint& hint) {
+  std::vector<std::int64_t> read;
+  for (std::int64_t column = place.first_column; column <= place.last_column; ++column) {
+    if (!std::binary_search(place.unread_columns.begin(), place.unread_columns.end(), column))
+      read.push_back(column);
+  }
+  std::string text = "码带: " + tape_text(place, hint) + "\n";
+  text += "读出的列: " + stretches_text(read) + "\n";
   text += "读不出的列: " +
           (place.unread_columns.empty() ? std::string("无") : stretches_text(place.unread_columns));
   return text;
@@ -89,8 +132,8 @@ std::string set_aside_text(const SurveyPhoto& photo) {
   return "未用的照片: " + why;
 }
 
-std::string survey_text(const Survey& survey) {
-  std::string text = place_text(survey.place) + "\n" + labels_text(survey);
+std::string survey_text(const Survey& survey, const TapeHint& hint) {
+  std::string text = place_text(survey.place, hint) + "\n" + labels_text(survey);
   for (const SurveyPhoto& photo : survey.photos) {
     if (!photo.place && photo.failure) text += "\n" + set_aside_text(photo);
   }
@@ -127,6 +170,25 @@ std::string piece_text(const Piece& piece) {
 }
 
 std::string piece_line(const Piece& piece) { return "修复片: " + piece_text(piece); }
+
+std::string cut_text(const Piece& piece, const reading::TapePlace& place, const TapeHint& hint) {
+  const LaidTape tape = laid_tape(place, hint);
+  const bool cut_before = piece.first_column > tape.first_column;
+  const bool cut_after = piece.end_column < tape.end_column;
+  const std::string columns = std::to_string(piece.end_column - piece.first_column);
+  std::string text = "剪开原码带: ";
+  if (cut_before && cut_after) {
+    text += cut_at(piece.first_column) + "和 " + cut_at(piece.end_column) + "，取下其间的 " + columns + " 列";
+  } else if (cut_before) {
+    text += cut_at(piece.first_column) + "，取下此处到码带终点的 " + columns + " 列";
+  } else if (cut_after) {
+    text += cut_at(piece.end_column) + "，取下码带起点到此处的 " + columns + " 列";
+  } else {
+    text += "不用剪：修复片就是整条码带（" + columns + " 列）";
+  }
+  return text + "，换上修复片，切边对齐\n修复片的刻度标签与原码带这一段的相同（" +
+         metres(piece.first_column) + "–" + metres(piece.end_column) + " m）";
+}
 
 std::string repair_result_text(const RepairResult& result) {
   return piece_line(result.piece) + "\n" + "读回校验: 打印文件 " + std::to_string(result.read_back.pages) +

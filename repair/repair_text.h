@@ -12,15 +12,36 @@
 
 namespace tape::repair {
 
-// "新码带（码本 700）" or "旧码带（码本 83，母码带终点 66.44–68.07 m）"; a place several kinds make names
-// each: "新码带（码本 700），或旧码带（码本 700，母码带终点 4879.04–4893.01 m）".
-[[nodiscard]] std::string tape_text(const reading::TapePlace& place);
+inline constexpr char NOTHING_TO_REPAIR_TEXT[] = "没有需要修复的列";
 
-// The tape, the columns read from the first to the last with their metres, and the columns none could read:
+// What photos are placed with: "按新码带（码本 700）", "按母码带 0–60 m", or with nothing said
+// "未给出母码带：在所有码本中查找".
+[[nodiscard]] std::string hint_text(const TapeHint& hint);
+
+// The tape: "新码带（码本 700）" or "旧码带（码本 83，母码带终点在 66.44–68.07 m 之间）"; with the whole tape
+// named by its range, by that range: "旧码带（母码带 0–60 m，码本 83）". A place several kinds make names
+// each: "新码带（码本 700），或旧码带（码本 700，母码带终点在 4879.04–4893.01 m 之间）".
+[[nodiscard]] std::string tape_text(const reading::TapePlace& place, const TapeHint& hint);
+
+// Photos of another kind of tape than a window makes, and the program that makes their pieces:
+// "照片上是新码带（码本 700）：新码带的修复片请用新码带生成器（Brindlex）的“照片修复”制作".
+[[nodiscard]] std::string other_kind_text(const reading::TapePlace& place);
+
+// Where to cut the laid tape so that `piece` drops in: in the middle of the gap before its first column and
+// after its last, at those edges' metres and between which two columns, and that its labels are the laid
+// tape's:
+//   剪开原码带: 4700.14 m 处（4700.12 m 与 4700.14 m 两列之间的空隙中间）和 4700.26 m 处（4700.24 m 与
+//   4700.26 m 两列之间的空隙中间），取下其间的 6 列，换上修复片，切边对齐
+//   修复片的刻度标签与原码带这一段的相同（4700.14–4700.26 m）
+// An end of the piece at the end of the laid tape (laid_tape with `hint`) needs no cut there.
+[[nodiscard]] std::string cut_text(const Piece& piece, const reading::TapePlace& place, const TapeHint& hint);
+
+// The tape, and the columns read and those none could read, each as stretches from where the first column
+// begins to where the last one ends:
 //   码带: 新码带（码本 700）
-//   读出的列: 第 235004 列（4700.08 m）至第 235015 列（4700.30 m）
-//   读不出的列: 第 235008–235009 列（4700.16–4700.20 m）
-[[nodiscard]] std::string place_text(const reading::TapePlace& place);
+//   读出的列: 第 235004–235008 列（4700.08–4700.18 m）、第 235011–235015 列（4700.22–4700.32 m）
+//   读不出的列: 第 235009–235010 列（4700.18–4700.22 m）
+[[nodiscard]] std::string place_text(const reading::TapePlace& place, const TapeHint& hint);
 
 // What the second witness said, the labels of the photos placed:
 //   照片上的刻度: 5385 cm、5390 cm，与码的位置一致
@@ -32,7 +53,7 @@ namespace tape::repair {
 [[nodiscard]] std::string set_aside_text(const SurveyPhoto& photo);
 
 // place_text of the survey's place, labels_text, and a line for each photo set aside.
-[[nodiscard]] std::string survey_text(const Survey& survey);
+[[nodiscard]] std::string survey_text(const Survey& survey, const TapeHint& hint);
 
 // The piece's rules, as refusals state them.
 inline constexpr char PIECE_NOT_FINITE_TEXT[] = "修复片的起点和终点必须是有限的数字";

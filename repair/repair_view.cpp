@@ -32,6 +32,25 @@ reading::ColumnOutline outline_of(const reading::Marker& marker) {
   return outline;
 }
 
+// Whether `kind` makes the tape of `place`.
+bool makes(const reading::TapePlace& place, const TapeFamily& kind) {
+  return std::any_of(place.families.begin(), place.families.end(),
+                     [&](const auto& family) { return family.get() == &kind; });
+}
+
+// Where photos refused with `hint` lie when, placed in every book, they lie on one place that no kind `hint`
+// names makes.
+std::optional<reading::TapePlace> other_kind_place(std::vector<SurveyPhoto> photos, const TapeHint& hint) {
+  if (!hint.named) return std::nullopt;
+  try {
+    const Survey anywhere = place_photos(std::move(photos), TapeHint::any(hint.families));
+    if (!makes(anywhere.place, *hint.named)) return anywhere.place;
+  } catch (...) {
+    // Not one place anywhere either: the refusal as it stands says why.
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 PhotoLook look_at_photos(const std::vector<std::filesystem::path>& paths, const TapeHint& hint,
@@ -44,35 +63,55 @@ PhotoLook look_at_photos(const std::vector<std::filesystem::path>& paths, const 
     SurveyPhoto& photo = photos.emplace_back();
     seen.path = photo.path = path;
     try {
-      seen.image = reading::decode_photo(path);
+      seen.image = reading::decode_photo(path, stop);
       seen.markers = reading::detect_markers_any_scale(seen.image);
       seen.read = photo.read = reading::read_photo(seen.image, seen.markers);
+    } catch (const GenerationStopped&) {
+      throw;
     } catch (...) {
       photo.failure = photo_refusal(path, std::current_exception());
     }
   }
   try {
-    look.survey = place_photos(std::move(photos), hint);
     // A photo set aside after it was read keeps what it read for the marks.
+    look.survey = place_photos(photos, hint);
+  } catch (const reading::ReadingRefused&) {
+    look.failure = std::current_exception();
+    look.other_kind = other_kind_place(std::move(photos), hint);
   } catch (...) {
     look.failure = std::current_exception();
   }
   return look;
 }
 
-LookSaid describe_look(const PhotoLook& look, const TapeHint& hint) {
+LookSaid describe_look(const PhotoLook& look, const TapeHint& hint, const TapeFamily& page_kind) {
   LookSaid said;
   if (!look.survey) {
-    said.text = shown_failure(FailureScene::photo_locate, look.failure).text;
-    said.refused = true;
+    if (look.other_kind) {
+      said.text = other_kind_text(*look.other_kind);
+      said.outcome = LookOutcome::other_kind;
+    } else {
+      said.text = shown_failure(FailureScene::photo_locate, look.failure).text;
+    }
     return said;
   }
-  said.text = survey_text(*look.survey);
+  const reading::TapePlace& place = look.survey->place;
+  if (!makes(place, page_kind)) {
+    said.text = other_kind_text(place);
+    said.outcome = LookOutcome::other_kind;
+    return said;
+  }
+  said.text = survey_text(*look.survey, hint);
+  if (place.unread_columns.empty()) {
+    said.text += std::string("\n") + NOTHING_TO_REPAIR_TEXT;
+    said.outcome = LookOutcome::nothing_to_repair;
+    return said;
+  }
   try {
-    said.piece = propose_piece(look.survey->place, hint);
+    said.piece = propose_piece(place, hint);
+    said.outcome = LookOutcome::piece;
   } catch (...) {
     said.text += "\n" + shown_failure(FailureScene::photo_locate, std::current_exception()).text;
-    said.refused = true;
   }
   return said;
 }

@@ -30,23 +30,39 @@ struct PhotoLook {
   std::vector<PhotoSeen> photos;  // in the order given
   std::optional<Survey> survey;   // when at least one photo was placed (others may be set aside)
   std::exception_ptr failure;     // otherwise what survey_photos would have thrown
+  // When no photo was placed with the hint (a kind named, or a whole tape) and they lie on one place of a
+  // kind the hint does not name: that place.
+  std::optional<reading::TapePlace> other_kind;
 };
 
 // Decodes and reads every photo, then places them together as survey_photos does: a photo that cannot be
-// decoded, read or placed is set aside and the others still answer. Throws GenerationStopped between photos
-// once `stop` is requested; every other failure is in the answer. REQUIRES: paths is not empty.
+// decoded, read or placed is set aside and the others still answer. Photos refused for the kind `hint`
+// names are placed once more in every book, to tell a photo of another kind of tape. Throws
+// GenerationStopped once `stop` is requested (between photos and while one is decoded); every other failure
+// is in the answer. REQUIRES: paths is not empty.
 [[nodiscard]] PhotoLook look_at_photos(const std::vector<std::filesystem::path>& paths, const TapeHint& hint,
                                        std::stop_token stop = {});
 
+// What a look comes to on a window's page.
+enum class LookOutcome {
+  piece,              // placed, with damage: a piece is proposed
+  nothing_to_repair,  // placed, and every column between the first and the last was read
+  other_kind,         // photos of a kind of tape another program makes
+  refused,            // not read or not placed, with the reason
+};
+
 // What a window says of a look, and the piece it proposes.
 struct LookSaid {
-  // Where the photos lie and what the witnesses said (survey_text), or why not as the failure table shows it
-  // for photo_locate; where they lie and show no damage, both.
+  // Where the photos lie and what the witnesses said (survey_text), and NOTHING_TO_REPAIR_TEXT below it when
+  // nothing is damaged; for photos of another kind, other_kind_text; or why not, as the failure table shows
+  // it for photo_locate.
   std::string text;
-  bool refused = false;        // no piece can be made from the look
+  LookOutcome outcome = LookOutcome::refused;
   std::optional<Piece> piece;  // the proposed piece (propose_piece with the default margin)
 };
-[[nodiscard]] LookSaid describe_look(const PhotoLook& look, const TapeHint& hint);
+// A window's page makes pieces of its own kind of tape, `page_kind`, only.
+[[nodiscard]] LookSaid describe_look(const PhotoLook& look, const TapeHint& hint,
+                                     const TapeFamily& page_kind);
 
 // A column read, as drawn over its photo.
 struct MarkedColumn {

@@ -130,7 +130,7 @@ Survey survey_photos(const std::vector<std::filesystem::path>& paths, const Tape
     SurveyPhoto& photo = photos.emplace_back();
     photo.path = path;
     try {
-      photo.read = reading::read_photo_file(path);
+      photo.read = reading::read_photo_file(path, stop);
     } catch (const GenerationStopped&) {
       throw;
     } catch (...) {

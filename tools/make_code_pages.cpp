@@ -5,6 +5,7 @@
 // outside that table would keep its page size and overflow the printed grid cell.
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -15,8 +16,9 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
-#include "command_line_exit.h"
+#include "command_line_usage.h"
 
 namespace {
 
@@ -82,7 +84,7 @@ void write_file(const fs::path& path, const std::string& bytes) {
   if (file) file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (file) file.close();
   if (!file) {
-    throw std::runtime_error("cannot write " + path.string());
+    throw std::runtime_error("无法写入 " + path.string());
   }
 }
 
@@ -103,16 +105,21 @@ void make_pages(const Options& options) {
 int main(int argc, char** argv) {
   Options options;
   CLI::App app{
-      "Writes im1.html .. imN.html into DIR (created if missing): one inline svg per page drawing the\n"
-      "DICT_6X6_1000 ArUco marker whose id is the code number.",
+      "在 DIR 中写出 im1.html .. imN.html（DIR 不存在时新建）：每页一个内联 svg，画出编号为码号的\n"
+      "DICT_6X6_1000 ArUco 标记。",
       "make_code_pages"};
-  app.add_option("DIR", options.dir, "the folder of the code pages")->required()->type_name("");
-  app.add_option("--count", options.count, "how many pages (DICT_6X6_1000 has markers for 1 to 999)")
-      ->check(CLI::Range(1, MAX_COUNT))
+  tape::speak_chinese(app, {"make_code_pages", "make_code_pages DIR [--count N]", {}});
+  app.add_option("DIR", options.dir, "码图文件夹")->required()->type_name("");
+  app.add_option("--count", options.count, "码图页数（DICT_6X6_1000 有 1 到 999 的标记）")
+      ->transform(tape::decimal_whole_number(1, MAX_COUNT))
       ->type_name("N")
       ->capture_default_str();
+  // CLI11 takes the words in reverse order.
+  std::vector<std::string> words =
+      tape::values_kept_as_values(app, std::vector<std::string>(argv + 1, argv + argc));
+  std::reverse(words.begin(), words.end());
   try {
-    app.parse(argc, argv);
+    app.parse(words);
   } catch (const CLI::ParseError& e) {
     return tape::exit_on_parse_error(app, e, std::cout, std::cerr);
   }

@@ -8,8 +8,13 @@ set(CMAKE_C_COMPILER ${TAPE_MINGW_PREFIX}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${TAPE_MINGW_PREFIX}-g++-posix)
 set(CMAKE_RC_COMPILER ${TAPE_MINGW_PREFIX}-windres)
 
-# Headers and libraries from the MinGW tree only, never from the host's /usr/include or /usr/lib.
+# Headers and libraries from the MinGW tree (and that prefix) only, never from the host's /usr/include or /usr/lib.
 set(CMAKE_FIND_ROOT_PATH /usr/${TAPE_MINGW_PREFIX})
+# The libraries scripts/windows-deps builds, when given: an environment variable, so that the projects CMake makes
+# to try a compile see it too.
+if(DEFINED ENV{TAPE_WINDOWS_PREFIX})
+  list(APPEND CMAKE_FIND_ROOT_PATH "$ENV{TAPE_WINDOWS_PREFIX}")
+endif()
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

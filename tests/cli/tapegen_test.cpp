@@ -85,36 +85,91 @@ TEST_F(TapegenTest, FailuresPrintTheWindowsTextAndTheirExitStatus) {
   }
 }
 
-TEST_F(TapegenTest, CommandLinesThatCannotBeUnderstoodSayWhatIsWrongAndHowToAsk) {
+// Every command line tapegen cannot take: one line in Chinese naming what is wrong, the usage of the command
+// (of every command while none was chosen) and where the help is; exit 2 and nothing written. Values that
+// begin with a minus are values, and the entry checks give their reasons.
+TEST_F(TapegenTest, CommandLinesAnswerInChineseWithTheUsageAndExitTwo) {
+  const std::string all_usage =
+      "用法:\n  tapegen old START END                          [--codes DIR] [--out DIR] [--pdf PAPER]\n";
+  const std::string old_usage =
+      "用法: tapegen old START END                          [--codes DIR] [--out DIR] "
+      "[--pdf PAPER]\n详见 tapegen old --help\n";
+  const std::string locate_usage =
+      "用法: tapegen locate PHOTO... [--new | --parent START END] [--json]\n详见 tapegen locate --help\n";
+  const std::string repair_usage =
+      "用法: tapegen repair PHOTO... [--new | --parent START END] [--margin N] [--pdf PAPER] [--codes DIR] "
+      "[--out DIR] [--json]\n详见 tapegen repair --help\n";
+  const std::string margin = "命令行无效: --margin 的值无效: 应为 0 到 50 之间的整数（十进制），而不是 ";
   const struct {
     std::vector<std::string> args;
-    std::string says;
+    std::string said;  // the first line
+    std::string then;  // what follows it; all_usage: only its start
   } cases[] = {
-      {{}, "A subcommand is required"},
-      {{"old", "0"}, "END is required"},
-      {{"sub", "0", "20", "5"}, "END is required"},
-      {{"old", "0", "1", "2"}, "not expected: 2"},
-      {{"old", "0", "2", "-x"}, "not expected: -x"},
-      {{"draw", "0", "1"}, "A subcommand is required"},
-      {{"old", "0", "1", "--out"}, "--out"},
-      {{"old", "0", "1", "--colour", "red"}, "--colour"},
-      {{"old", "0", "1", "--out", "a", "--out", "b"}, "--out"},
+      {{}, "命令行无效: 缺少命令，可用的命令: old、sub、new、locate、repair", all_usage},
+      {{"draw", "0", "1"},
+       "命令行无效: 不认识的命令 'draw'，可用的命令: old、sub、new、locate、repair",
+       all_usage},
+      {{"--bogus"},
+       "命令行无效: 不认识的选项 '--bogus'，可用的命令: old、sub、new、locate、repair",
+       all_usage},
+      {{"old", "0"}, "命令行无效: 缺少 END（码带终点，米）", old_usage},
+      {{"sub", "0", "20", "5"},
+       "命令行无效: 缺少 END（子码带终点，米）",
+       "用法: tapegen sub PARENT_START PARENT_END START END  [--codes DIR] [--out DIR] [--pdf PAPER]\n"
+       "详见 tapegen sub --help\n"},
+      {{"old", "0", "1", "2"}, "命令行无效: 多余的参数: 2", old_usage},
+      {{"old", "0", "2", "-x"}, "命令行无效: 多余的参数: -x", old_usage},
+      {{"old", "0", "1", "--", "2"}, "命令行无效: 多余的参数: 2", old_usage},
+      {{"old", "0", "1", "--bogus"}, "命令行无效: 不认识的选项: --bogus", old_usage},
+      {{"old", "0", "1", "--colour", "red"},
+       "命令行无效: 不认识的选项: --colour；多余的参数: red",
+       old_usage},
+      {{"old", "0", "1", "--out"}, "命令行无效: --out 后面缺少 DIR", old_usage},
+      {{"old", "0", "1", "--out", "a", "--out", "b"}, "命令行无效: --out 只能给一次", old_usage},
+      {{"locate"}, "命令行无效: 缺少 PHOTO（同一段码带的照片，多张须一致）", locate_usage},
+      {{"locate", "p.jpg", "--new", "--parent", "0", "20"},
+       "命令行无效: --new 和 --parent 不能同时使用",
+       locate_usage},
+      {{"locate", "p.jpg", "--parent", "0"},
+       "命令行无效: --parent 需要 2 个值（START END），只给了 1 个",
+       locate_usage},
+      {{"locate", "p.jpg", "--parent"}, "命令行无效: --parent 后面缺少 START END", locate_usage},
+      {{"locate", "p.jpg", "--json=x"}, "命令行无效: --json 的值无效: 'x'", locate_usage},
+      {{"repair", "p.jpg", "--margin", "-1"}, margin + "'-1'", repair_usage},
+      {{"repair", "p.jpg", "--margin", "0x10"}, margin + "'0x10'", repair_usage},
+      {{"repair", "p.jpg", "--margin", "1.5"}, margin + "'1.5'", repair_usage},
+      {{"repair", "p.jpg", "--margin", "51"}, margin + "'51'", repair_usage},
+      {{"repair", "p.jpg", "--margin="}, margin + "''", repair_usage},
+      // Values reach the checks the windows make.
+      {{"old", "-inf", "5"}, "输入的码带长度无效: 码带起点必须是有限的数字", ""},
+      {{"old", "-nan", "5"}, "输入的码带长度无效: 码带起点必须是有限的数字", ""},
+      {{"old", "-.5", "5"}, "输入的码带长度无效: 码带起点必须大于或等于零", ""},
+      {{"old", "5", "-inf", "--out", "x"}, "输入的码带长度无效: 码带终点必须是有限的数字", ""},
+      {{"old", "--", "-inf", "1"}, "输入的码带长度无效: 码带起点必须是有限的数字", ""},
+      {{"new", "-0.5", "1"}, "输入的码带长度无效: 码带起点必须大于或等于零", ""},
+      {{"sub", "-1", "20", "5", "10"}, "请先输入有效的母码带起点和终点: 码带起点必须大于或等于零", ""},
+      {{"locate", "p.jpg", "--parent", "0", "-inf"}, "照片修复的输入无效: 码带终点必须是有限的数字", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
     const Outcome r = run(c.args);
     EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("--help"), std::string::npos) << r.err;
+    const std::size_t line_end = r.err.find('\n');
+    ASSERT_NE(line_end, std::string::npos) << r.err;
+    EXPECT_EQ(r.err.substr(0, line_end), c.said);
+    const std::string rest = r.err.substr(line_end + 1);
+    if (c.then == all_usage) {
+      EXPECT_EQ(rest.rfind(all_usage, 0), 0u) << rest;
+      EXPECT_TRUE(rest.ends_with("  tapegen --help\n详见 tapegen --help\n")) << rest;
+    } else {
+      EXPECT_EQ(rest, c.then);
+    }
     EXPECT_FALSE(fs::exists(vantrel()));
   }
   const Outcome help = run({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("tapegen old START END"), std::string::npos);
-  // A value that looks like an option is still a value after "--", and the entry checks refuse it.
-  const Outcome dashed = run({"old", "--", "-inf", "1"});
-  EXPECT_EQ(dashed.status, 2);
-  EXPECT_EQ(dashed.err, "输入的码带长度无效: 码带起点必须是有限的数字\n");
+  EXPECT_NE(help.out.find("退出状态"), std::string::npos);
 }
 
 TEST_F(TapegenTest, MakesTheWindowsDocumentsInTheDefaultFolders) {

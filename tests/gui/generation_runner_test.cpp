@@ -7,7 +7,9 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTest>
+#include <QUrl>
 #include <QWidget>
 #include <atomic>
 #include <condition_variable>
@@ -15,6 +17,8 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "failures.h"
 #include "gui_support.h"
@@ -121,22 +125,54 @@ TEST_F(GenerationRunnerTest, SuccessClosesTheLoadingWindowShowsTheButtonAndRepor
   EXPECT_EQ(close_box(box), SUCCESS_BOX);
 }
 
-// A run that lasts shows the share of its job done below the text; a short one never shows the bar.
-TEST_F(GenerationRunnerTest, LongRunShowsHowFarItIs) {
-  Gate gate;
+// A run that lasts shows below the text the step it is in and the share of that step done, step after step;
+// a short one never shows them.
+TEST_F(GenerationRunnerTest, LongRunShowsTheStepItIsInAndHowFarThatIs) {
+  Gate writing;
+  Gate reading_back;
   runner_->run(
-      [&gate](std::stop_token stop, JobProgress& progress) {
-        progress.add_work(200);
-        progress.add_done(50);
-        gate.pass(stop);
+      [&](std::stop_token stop, JobProgress& progress) {
+        progress.add_work(200, JobStep::documents);
+        progress.add_work(200, JobStep::print_files);
+        progress.add_done(50, JobStep::documents);
+        writing.pass(stop);
+        progress.add_done(150, JobStep::documents);
+        progress.add_done(200, JobStep::print_files);
+        progress.add_work(4, JobStep::read_back);
+        progress.add_done(3, JobStep::read_back);
+        reading_back.pass(stop);
       },
       "out");
   ASSERT_EQ(loading_windows().size(), 1u);
+  const auto* step = gui_testing::named<QLabel>(loading_windows()[0], "loading_step");
   const auto* bar = gui_testing::named<QProgressBar>(loading_windows()[0], "loading_progress");
+  EXPECT_TRUE(step->isHidden());
   EXPECT_TRUE(bar->isHidden());
   EXPECT_TRUE(QTest::qWaitFor([&] { return bar->isVisible() && bar->value() == 25; }, gui_testing::WAIT_MS));
-  gate.open();
+  EXPECT_EQ(step->text().toStdString(), "正在生成码带文件");
+  EXPECT_TRUE(step->isVisible());
+  writing.open();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return bar->value() == 75; }, gui_testing::WAIT_MS));
+  EXPECT_EQ(step->text().toStdString(), "正在读回校验打印文件");
+  reading_back.open();
   EXPECT_EQ(take_box(), SUCCESS_BOX);
+}
+
+TEST(JobProgress, TheStepIsTheFirstNotDoneOrTheLastDone) {
+  JobProgress progress;
+  EXPECT_EQ(progress.step(), JobStep::documents);
+  progress.add_work(10, JobStep::documents);
+  progress.add_work(10, JobStep::print_files);
+  progress.add_done(10, JobStep::print_files);  // print files of documents already written
+  EXPECT_EQ(progress.step(), JobStep::documents);
+  progress.add_done(10, JobStep::documents);
+  EXPECT_EQ(progress.step(), JobStep::print_files);
+  EXPECT_EQ(progress.fraction(JobStep::print_files), 1.0);
+  progress.add_work(2, JobStep::read_back);
+  EXPECT_EQ(progress.step(), JobStep::read_back);
+  EXPECT_EQ(progress.fraction(JobStep::read_back), 0.0);
+  EXPECT_EQ(progress.work(), 22);
+  EXPECT_EQ(progress.done(), 20);
 }
 
 TEST_F(GenerationRunnerTest, FailureReportsItsMessageAndLeavesTheButtonAlone) {
@@ -164,19 +200,67 @@ TEST_F(GenerationRunnerTest, FailureReportsItsMessageAndLeavesTheButtonAlone) {
   EXPECT_TRUE(finished_.empty());
 }
 
-// A run that says what it made (a repair piece) shows that in its success box, and its failures as its own
-// scene shows them.
-TEST_F(GenerationRunnerTest, AReportingRunShowsWhatItMadeAndFailsInItsScene) {
+// A run that says what it made (a repair piece) shows that in its success box, with a button that opens
+// its folder, and its failures as its own scene shows them.
+TEST_F(GenerationRunnerTest, AReportingRunShowsWhatItMadeOpensItsFolderAndFailsInItsScene) {
+  const gui_testing::OpenedUrls opened;
   runner_->run_reporting([](std::stop_token, JobProgress&) { return std::string("码带文件: out/a.html"); },
                          "out", FailureScene::photo_repair);
-  EXPECT_EQ(take_box(), (BoxSeen{"成功", "码带文件: out/a.html"}));
+  ASSERT_TRUE(wait_for_boxes(1));
+  QMessageBox* box = open_boxes().front();
+  EXPECT_EQ(box->text().toStdString(), "码带文件: out/a.html");
+  auto* open_folder = box->findChild<QPushButton*>(QStringLiteral("btn_open_output_folder"));
+  ASSERT_NE(open_folder, nullptr);
+  EXPECT_EQ(open_folder->text().toStdString(), "打开文件夹");
+  open_folder->click();
   settle();
+  EXPECT_TRUE(open_boxes().empty());
+  ASSERT_EQ(opened.urls().size(), 1u);
+  EXPECT_EQ(opened.urls()[0], QUrl::fromLocalFile(QStringLiteral("out")));
   EXPECT_EQ(finished_, std::vector<std::filesystem::path>{"out"});
   runner_->run_reporting(
       [](std::stop_token, JobProgress&) -> std::string { throw GeneralFailure("第 7 列读回不对"); }, "out",
       FailureScene::photo_repair);
   EXPECT_EQ(take_box(), (BoxSeen{"错误", "照片修复失败: 第 7 列读回不对"}));
   EXPECT_TRUE(loading_windows().empty());
+  // A generation's own box has OK alone: the window has its open-folder button.
+  runner_->run([](std::stop_token, JobProgress&) {}, "out");
+  ASSERT_TRUE(wait_for_boxes(1));
+  EXPECT_EQ(open_boxes().front()->findChild<QPushButton*>(QStringLiteral("btn_open_output_folder")), nullptr);
+  EXPECT_EQ(close_box(open_boxes().front()), SUCCESS_BOX);
+}
+
+// Work without a window answers on the UI thread; work asked to stop, or still running when the runner goes,
+// never answers.
+TEST_F(GenerationRunnerTest, BackgroundWorkAnswersOnTheUiThreadUnlessStopped) {
+  const std::thread::id ui = std::this_thread::get_id();
+  std::vector<std::string> answers;  // UI thread only
+  std::atomic<bool> worked_off_the_ui{false};
+  runner_->run_in_background([&](std::stop_token) {
+    worked_off_the_ui = std::this_thread::get_id() != ui;
+    return std::function<void()>([&answers, ui] {
+      answers.push_back(std::this_thread::get_id() == ui ? "on the UI thread" : "elsewhere");
+    });
+  });
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !answers.empty(); }, gui_testing::WAIT_MS));
+  EXPECT_TRUE(worked_off_the_ui);
+  EXPECT_EQ(answers, std::vector<std::string>{"on the UI thread"});
+
+  Gate gate;
+  std::stop_source stop = runner_->run_in_background([&](std::stop_token token) {
+    gate.pass(token);
+    return std::function<void()>([&answers] { answers.push_back("stopped work answered"); });
+  });
+  stop.request_stop();
+  Gate held;
+  runner_->run_in_background([&](std::stop_token token) {
+    held.pass(token);
+    return std::function<void()>([&answers] { answers.push_back("work of a runner gone answered"); });
+  });
+  close_window();  // would hang here if the held work were not stopped
+  EXPECT_TRUE(gate.saw_stop());
+  EXPECT_TRUE(held.saw_stop());
+  EXPECT_EQ(answers, std::vector<std::string>{"on the UI thread"});
 }
 
 TEST_F(GenerationRunnerTest, LoadingWindowClosedByHandStillEndsInTheResultBox) {

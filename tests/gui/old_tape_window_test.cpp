@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "../support/code_folder.h"
+#ifndef _WIN32
 #include "../support/page_gate.h"
+#endif
 #include "app_folders.h"
 #include "code_pipeline.h"
 #include "failures.h"
@@ -245,6 +247,8 @@ TEST_F(OldTapeWindowTest, OpenFolderOpensTheLastOutputFolderWhileItExists) {
   EXPECT_FALSE(named<QPushButton>(window(), "btn_open")->isHidden());
 }
 
+// Holding a generation takes a named pipe in place of a code page, which Windows cannot put into a folder.
+#ifndef _WIN32
 TEST_F(OldTapeWindowTest, ClosingTheWindowDuringAGenerationLeavesNoFile) {
   // The generation is held while it reads the page of its last code, so the window closes while it runs.
   testing_support::PageGate gate(code_page_path(folders_.code_folder, 46));
@@ -257,6 +261,7 @@ TEST_F(OldTapeWindowTest, ClosingTheWindowDuringAGenerationLeavesNoFile) {
   EXPECT_TRUE(files_in(folders_.output_folder).empty());
   EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty());
 }
+#endif
 
 }  // namespace
 }  // namespace tape::gui_testing

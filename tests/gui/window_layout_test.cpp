@@ -122,24 +122,33 @@ TEST(WindowLayout, ShowsItsTextsInOrderAndNothingClipped) {
   }
 }
 
-TEST(WindowLayout, TheRepairPageShowsItsTextsAndNothingClipped) {
-  const std::vector<std::function<std::unique_ptr<GeneratorWindow>(const AppFolders&)>> windows = {
-      [](const AppFolders& folders) { return std::make_unique<old_tape::OldTapeWindow>(folders); },
-      [](const AppFolders& folders) { return std::make_unique<new_tape::NewTapeWindow>(folders); },
-  };
-  const std::vector<std::pair<std::string, std::string>> shown = {
-      {"btn_photos", "选择照片..."},
-      {"label_drop", "或把照片拖到这里"},
-      {"label_piece_start", "修复片起点(m):"},
-      {"entry_piece_start", ""},
-      {"label_piece_end", "修复片终点(m):"},
-      {"entry_piece_end", ""},
-      {"label_print", "打印文件:"},
+// Both windows' pages; the old-tape window's has parent entries of its own. Each fits a 1366 x 768 screen:
+// about 728 px between the task bar and the top, less the title bar.
+TEST(WindowLayout, TheRepairPageShowsItsTextsFitsTheScreenAndNothingIsClipped) {
+  const std::vector<std::pair<std::string, std::string>> common = {
+      {"btn_photos", "选择照片..."},    {"label_drop", "或把照片拖到这里"},
+      {"btn_fit", "适应窗口"},          {"label_piece_start", "修复片起点(m):"},
+      {"entry_piece_start", ""},        {"label_piece_end", "修复片终点(m):"},
+      {"entry_piece_end", ""},          {"label_print", "打印文件:"},
       {"btn_make_piece", "生成修复片"},
   };
+  const struct {
+    std::function<std::unique_ptr<GeneratorWindow>(const AppFolders&)> make;
+    std::vector<std::pair<std::string, std::string>> own;
+  } windows[] = {
+      {[](const AppFolders& folders) { return std::make_unique<old_tape::OldTapeWindow>(folders); },
+       {{"label_parent_start", "母码带起点(m):"},
+        {"entry_parent_start", ""},
+        {"label_parent_end", "母码带终点(m):"},
+        {"entry_parent_end", ""},
+        {"hint_info", "未给出母码带：在所有码本中查找"}}},
+      {[](const AppFolders& folders) { return std::make_unique<new_tape::NewTapeWindow>(folders); },
+       {{"hint_info", "按新码带（码本 700）"}}},
+  };
+  const QSize screen(1366, 728 - 32);
   const testing_support::TempFolder app_dir("window_layout_repair");
-  for (const auto& make : windows) {
-    const std::unique_ptr<GeneratorWindow> window = make(folders_beside(app_dir.path()));
+  for (const auto& w : windows) {
+    const std::unique_ptr<GeneratorWindow> window = w.make(folders_beside(app_dir.path()));
     SCOPED_TRACE(window->windowTitle().toStdString());
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -148,6 +157,8 @@ TEST(WindowLayout, TheRepairPageShowsItsTextsAndNothingClipped) {
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(page));
     EXPECT_EQ(page->windowTitle().toStdString(), "照片修复");
+    std::vector<std::pair<std::string, std::string>> shown = common;
+    shown.insert(shown.end(), w.own.begin(), w.own.end());
     for (const auto& [name, text] : shown) {
       EXPECT_EQ(shown_text(named<QWidget>(page, name.c_str())), text) << name;
     }
@@ -156,7 +167,15 @@ TEST(WindowLayout, TheRepairPageShowsItsTextsAndNothingClipped) {
     expect_whole_and_apart(page, shown.size());
     // Nothing to make a piece of until photos are placed.
     EXPECT_FALSE(named<QWidget>(page, "btn_make_piece")->isEnabled());
+    EXPECT_LE(page->width(), screen.width());
+    EXPECT_LE(page->height(), screen.height());
+    EXPECT_LE(page->minimumSizeHint().width(), screen.width());
+    EXPECT_LE(page->minimumSizeHint().height(), screen.height());
   }
+  // The new-tape window's page has no parent entries.
+  const std::unique_ptr<GeneratorWindow> window = windows[1].make(folders_beside(app_dir.path()));
+  window->on_repair();
+  EXPECT_EQ(window->repair_page()->findChild<QWidget*>(QStringLiteral("entry_parent_start")), nullptr);
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "old_tape_entry.h"
 #include "paper.h"
 #include "print_file.h"
+#include "system_message.h"
 #include "tape_arithmetic.h"
 #include "tape_range.h"
 #include "worker_pool.h"
@@ -132,21 +133,21 @@ class FaultTest : public testing::Test {
 struct FolderFault {
   const char* name;
   std::function<void(const fs::path&)> apply;
-  const char* error;   // the platform's text for the error
+  const char* error;   // the reason the failure gives
   bool earlier_stays;  // the fault itself leaves the earlier document where it was
 };
 
 const FolderFault FOLDER_FAULTS[] = {
     {"made read-only",
      [](const fs::path& folder) { fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec); },
-     "Permission denied", true},
+     NO_PERMISSION_TEXT, true},
     {"replaced by a file",
      [](const fs::path& folder) {
        fs::remove_all(folder);
        std::ofstream(folder) << "not a folder";
      },
-     "Not a directory", false},
-    {"removed", [](const fs::path& folder) { fs::remove_all(folder); }, "No such file or directory", false},
+     NOT_A_FOLDER_TEXT, false},
+    {"removed", [](const fs::path& folder) { fs::remove_all(folder); }, NO_SUCH_ENTRY_TEXT, false},
 };
 
 void restore_folder(const fs::path& folder) {
@@ -211,19 +212,19 @@ TEST_F(FaultTest, OutputFolderBrokenWhileTheDocumentIsWritten) {
 struct PageFault {
   const char* name;
   std::function<void(const fs::path&)> apply;
-  const char* error;
+  const char* error;  // the reason the failure gives
 };
 
 const PageFault PAGE_FAULTS[] = {
-    {"deleted", [](const fs::path& page) { fs::remove(page); }, "No such file or directory"},
+    {"deleted", [](const fs::path& page) { fs::remove(page); }, NO_SUCH_ENTRY_TEXT},
     {"made unreadable", [](const fs::path& page) { fs::permissions(page, fs::perms::none); },
-     "Permission denied"},
+     NO_PERMISSION_TEXT},
     {"replaced by a folder",
      [](const fs::path& page) {
        fs::remove(page);
        fs::create_directory(page);
      },
-     "Is a directory"},
+     IS_A_FOLDER_TEXT},
 };
 
 // A page the generation has not read yet breaks while it reads others. The old-tape generation reads its
@@ -292,7 +293,8 @@ TEST_F(FaultTest, DiskFullDuringTheWrite) {
     // Each document that could not be written is named.
     std::string message;
     for (const fs::path& document : documents) {
-      message += (message.empty() ? "" : "\n") + ("无法写入文件 " + document.string() + ": File too large");
+      message +=
+          (message.empty() ? "" : "\n") + ("无法写入文件 " + document.string() + ": " + FILE_TOO_LARGE_TEXT);
     }
     expect_failure(outcome, message);
     for (const fs::path& document : documents) EXPECT_EQ(read_text(document), EARLIER) << document;

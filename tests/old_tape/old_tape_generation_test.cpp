@@ -11,6 +11,7 @@
 #include "../support/code_folder.h"
 #include "failures.h"
 #include "old_tape_entry.h"
+#include "system_message.h"
 #include "tape_arithmetic.h"
 
 namespace tape::old_tape {
@@ -123,7 +124,7 @@ TEST_F(OldTapeGenerationTest, FailuresNameTheirCauseAndWriteNothing) {
       {{5, 5, 5}, 0, removed, "所选区间没有可生成的码带内容"},
       {{0, 100, 100}, 0, removed, "终点过长，缺少码文件 im101.html"},
       {{0, 10, 100}, 0, removed, "终点过长，缺少码文件 im101.html"},
-      {{0, 0.4, 0.4}, 5, removed, "无法读取文件 " + page(5) + ": No such file or directory"},  // book 7
+      {{0, 0.4, 0.4}, 5, removed, "无法读取文件 " + page(5) + ": " + NO_SUCH_ENTRY_TEXT},  // book 7
       {{0, 0.5, 0.5},
        8,
        "<svg></svg><svg></svg>",

@@ -3,17 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <stop_token>
 #include <string>
 #include <vector>
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <sys/stat.h>
 #endif
 
 #include "../support/code_folder.h"
 #include "failures.h"
+#include "system_message.h"
 
 namespace tape {
 namespace {
@@ -28,37 +34,6 @@ fs::path utf8_name(const std::string& name) { return fs::path(std::u8string(name
 std::string expected_text(const fs::path& path) {
   const std::u8string text = path.u8string();
   return std::string(text.begin(), text.end());
-}
-
-bool is_utf8(const std::string& text) {
-  for (std::size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const std::size_t length = lead < 0x80         ? 1
-                               : (lead >> 5) == 6  ? 2
-                               : (lead >> 4) == 14 ? 3
-                               : (lead >> 3) == 30 ? 4
-                                                   : 0;
-    if (length == 0 || i + length > text.size()) return false;
-    for (std::size_t k = 1; k < length; ++k) {
-      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
-    }
-    i += length;
-  }
-  return true;
-}
-
-// The system's part of a message comes in the user's language, as every other program shows it: on a Chinese
-// Windows it is Chinese, not the C runtime's English.
-void expect_users_language(const std::string& system_part) {
-#ifdef _WIN32
-  if (PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_CHINESE) {
-    const bool ascii = std::all_of(system_part.begin(), system_part.end(),
-                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    EXPECT_FALSE(ascii) << system_part;
-  }
-#else
-  (void)system_part;
-#endif
 }
 
 void write_bytes(const fs::path& path, const std::string& bytes) {
@@ -85,25 +60,85 @@ TEST(ReadFile, ReadsWholeFilesOfEverySize) {
   }
 }
 
-TEST(ReadFile, FailureNamesThePathInUtf8) {
+// The common reasons are said in Chinese whatever the system's language.
+TEST(ReadFile, FailureNamesThePathInUtf8AndTheReasonInChinese) {
   TempFolder folder("read_file_failure");
-  const fs::path missing = folder.path() / utf8_name("码带工具") / utf8_name("im1.html");
   const fs::path a_folder = folder.path() / utf8_name("𠮷野家");
   fs::create_directory(a_folder);
-  for (const fs::path& path : {missing, folder.path() / utf8_name("im2 页.html"), a_folder}) {
-    SCOPED_TRACE(expected_text(path));
+  const struct {
+    fs::path path;
+    std::string reason;
+  } cases[] = {
+      {folder.path() / utf8_name("码带工具") / utf8_name("im1.html"), NO_SUCH_ENTRY_TEXT},
+      {folder.path() / utf8_name("im2 页.html"), NO_SUCH_ENTRY_TEXT},
+#ifdef _WIN32
+      {a_folder, NO_PERMISSION_TEXT},  // Windows does not open a folder as a file
+#else
+      {a_folder, IS_A_FOLDER_TEXT},
+#endif
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(expected_text(c.path));
     try {
-      (void)read_file(path);
+      (void)read_file(c.path);
       ADD_FAILURE() << "read what is not a file";
     } catch (const GeneralFailure& e) {
-      const std::string message = e.what();
-      const std::string prefix = "无法读取文件 " + expected_text(path) + ": ";
-      EXPECT_EQ(message.rfind(prefix, 0), 0u) << message;
-      EXPECT_GT(message.size(), prefix.size()) << "no system message";
-      EXPECT_TRUE(is_utf8(message)) << message;
-      expect_users_language(message.substr(prefix.size()));
+      EXPECT_EQ(std::string(e.what()), "无法读取文件 " + expected_text(c.path) + ": " + c.reason);
     }
   }
+}
+
+// Limits and what is no regular file, found before anything can block: a folder, a device (on Windows NUL),
+// and elsewhere a FIFO without a writer (open() would wait for one) and an endless device, also behind a
+// link.
+TEST(ReadRegularFile, ReadsWithinTheLimitAndRefusesWhatIsNoRegularFile) {
+  TempFolder folder("read_regular_file");
+  const fs::path file = folder.path() / utf8_name("照片 𠮷.jpg");
+  write_bytes(file, "0123456789");
+  const LimitedRead whole = read_regular_file(file, 10);
+  EXPECT_EQ(whole.outcome, LimitedRead::Outcome::read);
+  EXPECT_EQ(whole.bytes, "0123456789");
+  EXPECT_EQ(whole.size, 10u);
+  const LimitedRead large = read_regular_file(file, 9);
+  EXPECT_EQ(large.outcome, LimitedRead::Outcome::too_large);
+  EXPECT_EQ(large.size, 10u);
+  EXPECT_EQ(large.bytes, "");
+  write_bytes(file, "");
+  EXPECT_EQ(read_regular_file(file, 0).outcome, LimitedRead::Outcome::read);
+
+  std::vector<fs::path> special = {folder.path()};
+#ifdef _WIN32
+  special.push_back("NUL");
+#else
+  const fs::path fifo = folder.path() / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  special.push_back(fifo);
+  special.push_back("/dev/zero");
+  const fs::path link = folder.path() / "zero.jpg";
+  fs::create_symlink("/dev/zero", link);
+  special.push_back(link);
+#endif
+  for (const fs::path& path : special) {
+    EXPECT_EQ(read_regular_file(path, 1 << 20).outcome, LimitedRead::Outcome::not_regular)
+        << expected_text(path);
+  }
+
+  const fs::path missing = folder.path() / utf8_name("码带工具") / "missing.jpg";
+  try {
+    (void)read_regular_file(missing, 1 << 20);
+    ADD_FAILURE() << "read a missing file";
+  } catch (const GeneralFailure& e) {
+    EXPECT_EQ(std::string(e.what()), "无法读取文件 " + expected_text(missing) + ": " + NO_SUCH_ENTRY_TEXT);
+  }
+}
+
+TEST(ReadRegularFile, LooksAtTheStopBetweenPieces) {
+  TempFolder folder("read_regular_file_stop");
+  const fs::path file = folder.path() / "photo.jpg";
+  write_bytes(file, std::string(1 << 20, 'x'));
+  std::stop_source stop;
+  stop.request_stop();
+  EXPECT_THROW((void)read_regular_file(file, 2 << 20, stop.get_token()), GenerationStopped);
 }
 
 TEST(EntryExists, TellsWhatStandsAtAPath) {
@@ -151,7 +186,7 @@ TEST(CreateFolders, CreatesMissingParentsAndAcceptsAnExistingFolder) {
   create_folders(folder.path().root_path());
 }
 
-TEST(CreateFolders, FailureNamesTheFolderInUtf8) {
+TEST(CreateFolders, FailureNamesTheFolderInUtf8AndTheReasonInChinese) {
   TempFolder folder("create_folders_failure");
   const fs::path file = folder.path() / utf8_name("码带工具");
   write_bytes(file, "a file, not a folder");
@@ -164,58 +199,48 @@ TEST(CreateFolders, FailureNamesTheFolderInUtf8) {
     } catch (const GeneralFailure& e) {
       const std::string message = e.what();
       const std::string suffix = ": " + expected_text(path);
-      ASSERT_GT(message.size(), suffix.size()) << "no system message";
+      ASSERT_GT(message.size(), suffix.size()) << "no reason";
       EXPECT_EQ(message.substr(message.size() - suffix.size()), suffix) << message;
-      EXPECT_TRUE(is_utf8(message)) << message;
-      expect_users_language(message.substr(0, message.size() - suffix.size()));
+      const std::string reason = message.substr(0, message.size() - suffix.size());
+      const std::vector<std::string> said_in_chinese = {NOT_A_FOLDER_TEXT, ALREADY_EXISTS_TEXT,
+                                                        NO_SUCH_ENTRY_TEXT};
+      EXPECT_NE(std::find(said_in_chinese.begin(), said_in_chinese.end(), reason), said_in_chinese.end())
+          << reason;
     }
   }
   EXPECT_EQ(read_file(file), "a file, not a folder");
 }
 
-TEST(PathText, RoundTripsUtf8Names) {
-  for (const std::string& name : NAMES) {
-    SCOPED_TRACE(name);
-    const fs::path path = path_from_utf8(name);
-    EXPECT_EQ(path, utf8_name(name));
-    EXPECT_EQ(path_text(path), name);
-    EXPECT_EQ(path_text(fs::path("C:") / path / "Vantrel"),
-              expected_text(fs::path("C:") / utf8_name(name) / "Vantrel"));
-  }
-  EXPECT_EQ(path_text(path_from_utf8("")), "");
-}
-
+// What the common failures say; any other is the system's own text.
+TEST(SystemMessage, SaysTheCommonReasonsInChinese) {
 #ifdef _WIN32
-
-// Windows names are UTF-16 and may hold unpaired surrogates; a message must still be made from them.
-TEST(PathText, ShowsAnUnpairedSurrogateAsTheReplacementCharacter) {
-  EXPECT_EQ(path_text(fs::path(std::wstring(L"C:\\a\xD800"
-                                            L"b"))),
-            "C:\\a\xEF\xBF\xBD"
-            "b");
-  EXPECT_EQ(path_text(fs::path(std::wstring(L"\xDC00"))), "\xEF\xBF\xBD");
-}
-
-TEST(PathFromUtf8, RefusesTextThatIsNotUtf8) {
-  for (const std::string& text : {std::string("\xFF"), std::string("a\xC3"), std::string("\xED\xA0\x80"),
-                                  std::string("\xC0\xAF"), std::string("码\x80")}) {
-    SCOPED_TRACE(text);
-    EXPECT_THROW((void)path_from_utf8(text), InvalidInput);
-  }
-}
-
+  const std::pair<SystemErrorCode, const char*> cases[] = {
+      {ERROR_FILE_NOT_FOUND, NO_SUCH_ENTRY_TEXT}, {ERROR_PATH_NOT_FOUND, NO_SUCH_ENTRY_TEXT},
+      {ERROR_DIRECTORY, NOT_A_FOLDER_TEXT},       {ERROR_ACCESS_DENIED, NO_PERMISSION_TEXT},
+      {ERROR_DISK_FULL, DISK_FULL_TEXT},          {ERROR_HANDLE_DISK_FULL, DISK_FULL_TEXT},
+      {ERROR_WRITE_PROTECT, READ_ONLY_TEXT},      {ERROR_SHARING_VIOLATION, HELD_BY_ANOTHER_TEXT},
+  };
+  const SystemErrorCode other = ERROR_INVALID_FUNCTION;
 #else
-
-// Linux names are bytes: any of them name a file, and a message shows them as they are.
-TEST(PathFromUtf8, KeepsBytesThatAreNotUtf8) {
-  TempFolder folder("path_bytes");
-  const fs::path path = folder.path() / path_from_utf8("\xFF\xFE.html");
-  write_bytes(path, "page");
-  EXPECT_EQ(read_file(path), "page");
-  EXPECT_EQ(path_text(path), path_text(folder.path()) + "/\xFF\xFE.html");
-}
-
+  const std::pair<SystemErrorCode, const char*> cases[] = {
+      {ENOENT, NO_SUCH_ENTRY_TEXT},  {ENOTDIR, NOT_A_FOLDER_TEXT}, {EISDIR, IS_A_FOLDER_TEXT},
+      {EACCES, NO_PERMISSION_TEXT},  {EPERM, NO_PERMISSION_TEXT},  {ENOSPC, DISK_FULL_TEXT},
+      {EDQUOT, DISK_FULL_TEXT},      {EROFS, READ_ONLY_TEXT},      {EFBIG, FILE_TOO_LARGE_TEXT},
+      {EEXIST, ALREADY_EXISTS_TEXT},
+  };
+  const SystemErrorCode other = EIO;
 #endif
+  for (const auto& [code, text] : cases) {
+    SCOPED_TRACE(code);
+    EXPECT_EQ(system_message(code), text);
+    EXPECT_EQ(system_message(std::error_code(static_cast<int>(code), std::system_category())), text);
+  }
+  EXPECT_FALSE(system_message(other).empty());
+  EXPECT_EQ(system_message(other),
+            system_message(std::error_code(static_cast<int>(other), std::system_category())));
+  EXPECT_EQ(system_message(std::make_error_code(std::future_errc::broken_promise)),
+            std::make_error_code(std::future_errc::broken_promise).message());
+}
 
 }  // namespace
 }  // namespace tape

@@ -518,8 +518,8 @@ TEST(PrintReadback, ConsecutivePrintFilesOfARequestJoinAtThePitch) {
     const GenerationPlan plan = kind.documents(job);
     ASSERT_EQ(plan.documents.size(), 2u);
     const std::shared_ptr<const PrintFiles> files = print_files_on(paper);
-    files->write(plan, 0, nullptr, {});
-    files->write(plan, 1, nullptr, {});
+    files->write(plan, 0, GenerationOptions{}, {});
+    files->write(plan, 1, GenerationOptions{}, {});
     const fs::path first_pdf = print_file_path(plan.documents[0].path);
     const fs::path second_pdf = print_file_path(plan.documents[1].path);
     const PrintPlan first_plan(plan.documents[0].layout, paper);
@@ -587,7 +587,7 @@ TEST(PrintReadback, APieceSplicesIntoATapeCutInAGap) {
     const PieceMaking made = repair::piece_job(piece, place, hint, folder.path(), BUILD_FOLDERS.code_folder);
     const GenerationPlan plan = made.kind->documents(made.job);
     ASSERT_EQ(plan.documents.size(), 1u);
-    print_files_on(paper)->write(plan, 0, nullptr, {});
+    print_files_on(paper)->write(plan, 0, GenerationOptions{}, {});
     const fs::path pdf = print_file_path(plan.documents[0].path);
     const PrintPlan print_plan(plan.documents[0].layout, paper);
     std::vector<std::string> faults;

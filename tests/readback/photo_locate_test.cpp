@@ -126,13 +126,14 @@ std::string metres(std::int64_t column) {
 
 std::string expected_report(const Stretch& stretch, std::int64_t first, std::int64_t last) {
   const bool new_tape = stretch.book.front() == "--new";
-  const std::string tape = new_tape                      ? "新码带（码本 700）"
-                           : stretch.book.back() == "20" ? "旧码带（码本 46，母码带终点 19.82–20.71 m）"
-                           : stretch.book.back() == "100"
-                               ? "旧码带（码本 101，母码带终点 99.02–101.01 m）"
-                               : "旧码带（码本 694，母码带终点 4795.58–4809.43 m）";
-  return "码带: " + tape + "\n读出的列: 第 " + std::to_string(first) + " 列（" + metres(first) + " m）至第 " +
-         std::to_string(last) + " 列（" + metres(last) + " m）\n读不出的列: 无\n";
+  const std::string tape = new_tape ? "新码带（码本 700）"
+                                    : "旧码带（母码带 0–" + stretch.book.back() + " m，码本 " +
+                                          (stretch.book.back() == "20"    ? "46"
+                                           : stretch.book.back() == "100" ? "101"
+                                                                          : "694") +
+                                          "）";
+  return "码带: " + tape + "\n读出的列: 第 " + std::to_string(first) + "–" + std::to_string(last) + " 列（" +
+         metres(first) + "–" + metres(last + 1) + " m）\n读不出的列: 无\n";
 }
 
 TEST_F(PhotoLocateTest, FindsStretchesOfBothTapeKinds) {

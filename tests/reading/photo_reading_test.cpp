@@ -415,7 +415,8 @@ TEST(PhotoFile, ReadsAPhotoFromAnyFolderAndRefusesWhatIsNoImage) {
     (void)read_photo_file(text);
     ADD_FAILURE() << "read";
   } catch (const GeneralFailure& e) {
-    EXPECT_EQ(std::string(e.what()), "无法读取图片 " + path_text(text) + ": 不是可识别的图片文件");
+    EXPECT_EQ(std::string(e.what()), "无法读取图片 " + path_text(text) +
+                                         ": 不是可识别的图片文件，能读的格式是 JPEG、PNG 和 HEIC/HEIF");
   }
   EXPECT_THROW((void)read_photo_file(folder / "missing.jpg"), GeneralFailure);
 }

@@ -11,8 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "app_folders.h"
 #include "code_folder.h"
+#include "paper.h"
+#include "photo_repair.h"
 #include "tape_arithmetic.h"
+#include "tape_layouts.h"
 #include "tape_photos.h"
 #include "tapegen.h"
 
@@ -29,6 +33,7 @@ struct Outcome {
   int status;
   std::string out;
   std::string err;
+  std::string progress;  // standard output
 };
 
 class RepairTest : public testing::Test {
@@ -37,8 +42,8 @@ class RepairTest : public testing::Test {
     std::ostringstream out, err;
     testing::internal::CaptureStdout();
     const int status = cli::run_tapegen(args, folder_.path(), out, err);
-    testing::internal::GetCapturedStdout();
-    return {status, out.str(), err.str()};
+    const std::string progress = testing::internal::GetCapturedStdout();
+    return {status, out.str(), err.str(), progress};
   }
 
   // A photo of columns [first, first + count) of book `book`, the columns at `torn` (counted from `first`)
@@ -129,6 +134,15 @@ TEST_F(RepairTest, PiecesOfTornPhotosHoldTheLaidTapesCellsAndReadBack) {
        test_photos::camera(-35, 0.25, true, 1, 2, 0.1, 60, 9),
        {},
        "a3"},
+      {"new tape at 2000 m on a roll a metre wide and five long, of which only the strip is read back",
+       700,
+       {"new", "2000", "2000.5"},
+       100000,
+       100004,
+       {5, 6},
+       test_photos::camera(-8, 0.15, false, 1, 3, 0.2, 60, 4),
+       {"--new"},
+       "roll:1000x5080"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -209,21 +223,22 @@ TEST_F(RepairTest, PhotosThatNameNoOnePlaceOrShowNoDamageAreRefused) {
       {"a negative margin",
        {"repair", photo(700, 100, 12, {5}, plain), "--margin", "-1"},
        2,
-       "照片修复的输入无效: 修复片两侧多留的列数必须是 0 到 50 之间的整数，而不是 '-1'"},
+       "命令行无效: --margin 的值无效: 应为 0 到 50 之间的整数（十进制），而不是 '-1'\n用法: tapegen "
+       "repair "},
       // A margin that would overflow the column arithmetic is refused before any of it.
       {"a margin of 2^63 - 1",
        {"repair", photo(700, 100, 12, {5}, plain), "--margin", "9223372036854775807"},
        2,
-       "修复片两侧多留的列数必须是 0 到 50 之间的整数，而不是 '9223372036854775807'"},
+       "命令行无效: --margin 的值无效: 应为 0 到 50 之间的整数（十进制），而不是 '9223372036854775807'"},
       {"a margin of 20 digits",
        {"repair", photo(700, 100, 12, {5}, plain), "--margin", "99999999999999999999"},
        2,
-       "修复片两侧多留的列数必须是 0 到 50 之间的整数"},
+       "应为 0 到 50 之间的整数（十进制），而不是 '99999999999999999999'"},
       {"a margin of 51", {"repair", photo(700, 100, 12, {5}, plain), "--margin", "51"}, 2, "而不是 '51'"},
       {"--new with --parent",
        {"locate", photo(700, 100, 12, {5}, plain), "--new", "--parent", "0", "20"},
        2,
-       "excludes"},
+       "--new 和 --parent 不能同时使用"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -233,6 +248,57 @@ TEST_F(RepairTest, PhotosThatNameNoOnePlaceOrShowNoDamageAreRefused) {
     EXPECT_EQ(r.out, "");
   }
   EXPECT_FALSE(fs::exists(folder_.path() / "Vantrel" / "100.0_100.24.html"));
+}
+
+// What a repair says names the files where they go, never the hidden folder they are made in, and tells
+// where to cut the laid tape; a margin is read in decimal; the steps are counted for the loading window.
+TEST_F(RepairTest, ItNamesTheFilesWhereTheyGoAndWhereToCutTheLaidTape) {
+  const std::string torn =
+      photo(700, 100004, 16, {7, 8}, test_photos::camera(8, 0.1, false, 0.5, 2, 0, 70, 2));
+  const fs::path pieces = folder_.path() / "修复片";
+  const Outcome r = run({"repair", torn, "--new", "--codes", BUILD_PAGES.string(), "--out", pieces.string(),
+                         "--margin", "010"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  // Ten columns each side of the damage, on to the laid tape's ticks (every 10 cm).
+  EXPECT_NE(r.out.find("修复片: 第 100000 列至第 100024 列（2000.00–2000.50 m，25 列）\n"), std::string::npos)
+      << r.out;
+  EXPECT_NE(
+      r.out.find("\n剪开原码带: 2000.00 m 处（1999.98 m 与 2000.00 m 两列之间的空隙中间）和 2000.50 m 处"
+                 "（2000.48 m 与 2000.50 m 两列之间的空隙中间），取下其间的 25 列，换上修复片，切边对齐\n"
+                 "修复片的刻度标签与原码带这一段的相同（2000.00–2000.50 m）\n"),
+      std::string::npos)
+      << r.out;
+  EXPECT_NE(r.progress.find("html 文件已保存至" + (pieces / "2000.0_2000.5.html").string() + "\n"),
+            std::string::npos)
+      << r.progress;
+  EXPECT_NE(r.progress.find("pdf 文件已保存至" + (pieces / "2000.0_2000.5.pdf").string() + "\n"),
+            std::string::npos)
+      << r.progress;
+  EXPECT_EQ(r.progress.find(".repair-"), std::string::npos) << r.progress;
+
+  // An output folder that is a file: the failure names it, as the user gave it.
+  const fs::path a_file = folder_.path() / "a file";
+  std::ofstream(a_file) << "not a folder";
+  const Outcome refused =
+      run({"repair", torn, "--new", "--codes", BUILD_PAGES.string(), "--out", a_file.string()});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, "照片修复失败: 不是文件夹: " + a_file.string() + "\n");
+
+  // Made in one step after another, each counted: the documents, the print file, the read-back.
+  const TapeHint hint = testing_support::new_tape();
+  const repair::Survey survey = repair::survey_photos({torn}, hint);
+  AppFolders folders = folders_beside(folder_.path());
+  folders.code_folder = BUILD_PAGES;
+  JobProgress progress;
+  testing::internal::CaptureStdout();
+  (void)repair::make_piece(survey, hint, repair::propose_piece(survey.place, hint), print::parse_paper("a4"),
+                           folders, &progress);
+  testing::internal::GetCapturedStdout();
+  for (const JobStep step : {JobStep::documents, JobStep::print_files, JobStep::read_back}) {
+    EXPECT_EQ(progress.fraction(step), 1.0) << static_cast<int>(step);
+  }
+  EXPECT_EQ(progress.step(), JobStep::read_back);
+  EXPECT_GT(progress.work(), 0);
 }
 
 // Code pages whose drawing of one code shows another marker: the piece's print file reads back wrong, so the

@@ -14,6 +14,7 @@
 
 #include "code_folder.h"
 #include "failures.h"
+#include "new_tape_family.h"
 #include "old_tape_family.h"
 #include "tape_arithmetic.h"
 #include "tape_families.h"
@@ -35,10 +36,12 @@ struct Shot {
   fs::path path;
 };
 
-// Columns FIRST .. FIRST + COUNT - 1 of the new tapes' book, those at `torn` smudged, at a slant.
-Shot shoot(const fs::path& folder, const std::string& name, const std::vector<int>& torn) {
+// Columns first .. first + COUNT - 1 of `book` (by default FIRST of the new tapes' book), those at `torn`
+// smudged, at a slant.
+Shot shoot(const fs::path& folder, const std::string& name, const std::vector<int>& torn,
+           std::int32_t book = 700, std::int64_t first = FIRST) {
   Shot shot;
-  shot.tape = test_photos::draw_tape(code_rows_slice(700, FIRST, COUNT), 7);
+  shot.tape = test_photos::draw_tape(code_rows_slice(book, first, COUNT), 7);
   for (const int column : torn) test_photos::tear(shot.tape, column, test_photos::Tear::smudge, 3);
   test_photos::Camera camera;
   camera.degrees = 12;
@@ -72,7 +75,7 @@ TEST(RepairView, MarksStandOnTheColumnsReadTheDamageAndThePiece) {
   const Shot shot = shoot(folder.path(), "torn.jpg", {5, 6});
   const PhotoLook look = look_at_photos({shot.path}, testing_support::new_tape());
   ASSERT_TRUE(look.survey.has_value());
-  const LookSaid said = describe_look(look, testing_support::new_tape());
+  const LookSaid said = describe_look(look, testing_support::new_tape(), *new_tape::family());
   ASSERT_TRUE(said.piece.has_value()) << said.text;
 
   const PhotoMarks placed = photo_marks(look, 0, said.piece);
@@ -117,7 +120,8 @@ TEST(RepairView, APhotoThatCannotBeReadShowsTheMarkersFound) {
   cv::imwrite(path.string(), photo.image);
   const PhotoLook look = look_at_photos({path}, testing_support::any_tape());
   ASSERT_FALSE(look.survey.has_value());
-  EXPECT_NE(describe_look(look, testing_support::any_tape()).text.find("没有一列的上下两个码都能读出"),
+  EXPECT_NE(describe_look(look, testing_support::any_tape(), *old_tape::family())
+                .text.find("没有一列的上下两个码都能读出"),
             std::string::npos);
   const PhotoMarks marks = photo_marks(look, 0, std::nullopt);
   ASSERT_EQ(marks.markers.size(), 1u);
@@ -131,65 +135,126 @@ TEST(RepairView, APhotoThatCannotBeReadShowsTheMarkersFound) {
   }
 }
 
-TEST(RepairView, PhotosThatCannotBeReadOrPlacedAreSetAsideAndTheOthersAnswer) {
+// Each outcome a page shows: a piece over the damage; nothing to repair; photos of a tape another program
+// makes (each page makes pieces of its own kind only); photos that cannot be read or placed set aside while
+// the others answer; and none that can be read.
+TEST(RepairView, EachOutcomeIsSaidAndPhotosThatCannotBeUsedAreSetAside) {
   const TempFolder folder("repair_view_look");
   const fs::path torn = shoot(folder.path(), "torn.jpg", {5, 6}).path;
   const fs::path whole = shoot(folder.path(), "whole.jpg", {}).path;
+  const fs::path old_torn = shoot(folder.path(), "old torn.jpg", {5}, 46, 300).path;
   const fs::path blank = folder.path() / "blank.png";
   cv::imwrite(blank.string(), cv::Mat(200, 400, CV_8UC1, cv::Scalar(255)));
   const fs::path text = folder.path() / "notes.jpg";
   std::ofstream(text) << "not a photo";
-  const std::string tape = "码带: 新码带（码本 700），或旧码带（码本 700，母码带终点 4879.04–4893.01 m）\n";
+  // Book 700 makes new tapes and the old tapes of parents ending 4879.04-4893.01 m: at 2000 m, both.
+  const std::string both =
+      "码带: 新码带（码本 700），或旧码带（码本 700，母码带终点在 4879.04–4893.01 m 之间）\n";
+  const std::string columns =
+      "读出的列: 第 100004–100008 列（2000.08–2000.18 m）、第 100011–100017 列（2000.22–2000.36 m）\n"
+      "读不出的列: 第 100009–100010 列（2000.18–2000.22 m）\n照片上的刻度: 没有读出（";
+  const TapeFamily& new_kind = *new_tape::family();
+  const TapeFamily& old_kind = *old_tape::family();
   struct Case {
     std::string name;
     std::vector<fs::path> photos;
+    TapeHint hint;
+    const TapeFamily* page;
     bool placed;
     std::vector<bool> decoded;
     std::vector<bool> read;
-    bool refused;
+    LookOutcome outcome;
     std::string starts;  // what the text starts with
     std::string says;    // and holds
   };
   const std::vector<Case> cases = {
-      {"a torn photo",
+      {"a torn photo on the new-tape page",
        {torn},
+       testing_support::new_tape(),
+       &new_kind,
        true,
        {true},
        {true},
-       false,
-       tape,
-       "读不出的列: 第 100009–100010 列（2000.18–2000.22 m）\n照片上的刻度: 没有读出（"},
+       LookOutcome::piece,
+       "码带: 新码带（码本 700）\n" + columns,
+       ""},
+      {"a torn photo on the old-tape page without a parent range: old tapes of book 700 hold it too",
+       {torn},
+       testing_support::any_tape(),
+       &old_kind,
+       true,
+       {true},
+       {true},
+       LookOutcome::piece,
+       both + columns,
+       ""},
       {"a photo without damage",
        {whole},
+       testing_support::new_tape(),
+       &new_kind,
        true,
        {true},
        {true},
+       LookOutcome::nothing_to_repair,
+       "码带: 新码带（码本 700）\n读出的列: 第 100004–100017 列（2000.08–2000.36 m）\n读不出的列: 无\n",
+       "\n没有需要修复的列"},
+      {"an old tape's photo, its parent range given",
+       {old_torn},
+       testing_support::parent_tape(0, 20),
+       &old_kind,
        true,
-       tape,
-       "\n照片定位失败: 照片上第 100004 列到第 100017 列都读出来了，没有要修复的列"},
+       {true},
+       {true},
+       LookOutcome::piece,
+       "码带: 旧码带（母码带 0–20 m，码本 46）\n",
+       "读不出的列: 第 305 列（6.10–6.12 m）"},
+      {"an old tape's photo, no parent range given",
+       {old_torn},
+       testing_support::any_tape(),
+       &old_kind,
+       true,
+       {true},
+       {true},
+       LookOutcome::piece,
+       "码带: 旧码带（码本 46，母码带终点在 ",
+       " m 之间）\n"},
+      {"an old tape's photo on the new-tape page",
+       {old_torn},
+       testing_support::new_tape(),
+       &new_kind,
+       false,
+       {true},
+       {true},
+       LookOutcome::other_kind,
+       "照片上是旧码带（码本 46，母码带终点在 ",
+       " m 之间）：旧码带的修复片请用旧码带生成器（Brindlex_back）的“照片修复”制作"},
       {"a blank photo and a file that is no photo beside a good one",
        {blank, torn, text},
+       testing_support::new_tape(),
+       &new_kind,
        true,
        {true, true, false},
        {false, true, false},
-       false,
-       tape,
+       LookOutcome::piece,
+       "码带: 新码带（码本 700）\n",
        "\n未用的照片: 照片 " + blank.string() +
            ": 照片中没有找到码带上的码：请让码带清楚、完整地出现在照片中\n"
            "未用的照片: 无法读取图片 " +
            text.string() + ": 不是可识别的图片文件"},
       {"no photo that can be read",
        {text, blank},
+       testing_support::new_tape(),
+       &new_kind,
        false,
        {false, true},
        {false, false},
-       true,
+       LookOutcome::refused,
        "照片定位失败: 无法读取图片 " + text.string(),
        ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const PhotoLook look = look_at_photos(c.photos, testing_support::any_tape());
+    const PhotoLook look = look_at_photos(c.photos, c.hint);
     EXPECT_EQ(look.survey.has_value(), c.placed);
     EXPECT_EQ(look.failure == nullptr, c.placed);
     ASSERT_EQ(look.photos.size(), c.photos.size());
@@ -198,9 +263,9 @@ TEST(RepairView, PhotosThatCannotBeReadOrPlacedAreSetAsideAndTheOthersAnswer) {
       EXPECT_EQ(!look.photos[i].image.empty(), c.decoded[i]) << i;
       EXPECT_EQ(look.photos[i].read.has_value(), c.read[i]) << i;
     }
-    const LookSaid said = describe_look(look, testing_support::any_tape());
-    EXPECT_EQ(said.refused, c.refused);
-    EXPECT_EQ(said.piece.has_value(), !c.refused);
+    const LookSaid said = describe_look(look, c.hint, *c.page);
+    EXPECT_EQ(said.outcome, c.outcome);
+    EXPECT_EQ(said.piece.has_value(), c.outcome == LookOutcome::piece);
     EXPECT_EQ(said.text.rfind(c.starts, 0), 0u) << said.text;
     EXPECT_NE(said.text.find(c.says), std::string::npos) << said.text;
   }
@@ -236,9 +301,10 @@ TEST(RepairView, TheOldTapeWindowsParentEntriesGiveTheHint) {
     const char* end;
     const char* message;
   } refused[] = {
-      {"0", "", "不是有效的数字"},
-      {"", "20", "不是有效的数字"},
+      {"0", "", "请填写母码带终点，或把起点和终点都留空（在所有码本中查找）"},
+      {"", "20", "请填写母码带起点，或把起点和终点都留空（在所有码本中查找）"},
       {"20", "5", "码带终点必须大于码带起点"},
+      {"0", "abc", "不是有效的数字: 'abc'"},
   };
   for (const auto& c : refused) {
     SCOPED_TRACE(std::string(c.start) + " / " + c.end);

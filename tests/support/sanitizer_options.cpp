@@ -1,13 +1,14 @@
-// Sanitizer settings for the tests that write PDFs or lay them out (measuring text in the print font), read
-// by the sanitizer runtimes at start-up (options given in the environment, as scripts/sanitize gives them,
-// come on top). Each such test lists this file among its own sources: from a static library the linker would
-// not take it, since nothing of ours refers to it.
+// Sanitizer settings for the tests that write PDFs or lay them out (measuring text in the print font) or make
+// HEIC photos, read by the sanitizer runtimes at start-up (options given in the environment, as
+// scripts/sanitize gives them, come on top). Each such test lists this file among its own sources: from a
+// static library the linker would not take it, since nothing of ours refers to it.
 //
 // fontconfig leaks a little while it reads its configuration, once per process, when the print font is looked
-// up. GLib, librsvg and cairo are not instrumented, and GLib orders what it hands between threads (its memory
+// up; x265, the HEVC encoder with which libheif makes the tests' HEIC photos, a little with every encoder.
+// GLib, librsvg and cairo are not instrumented, and GLib orders what it hands between threads (its memory
 // slices) with futex locks that ThreadSanitizer cannot see, as does the C library around the time zone that
 // cairo stamps a PDF with: as for the window tests, ThreadSanitizer checks only our own code there.
 
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libx265.so\n"; }
 
 extern "C" const char* __tsan_default_options() { return "ignore_noninstrumented_modules=1"; }

@@ -277,7 +277,7 @@ TEST(MakeCodePagesCli, HelpPrintsUsageAndSucceeds) {
   const TempDir scratch;
   const RunResult run = run_tool({"--help"}, scratch.path());
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_NE(run.out.find("Usage: make_code_pages [OPTIONS] DIR"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("用法: make_code_pages [选项] DIR"), std::string::npos) << run.out;
   EXPECT_EQ(run.err, "");
 }
 
@@ -298,21 +298,23 @@ TEST(MakeCodePagesCli, CountSetsHowManyPagesAndMakesMissingFolders) {
   }
 }
 
-TEST(MakeCodePagesCli, BadArgumentsPrintUsageExitWith2AndWriteNothing) {
+TEST(MakeCodePagesCli, BadArgumentsSayWhatIsWrongWithTheUsageExitWith2AndWriteNothing) {
   struct Case {
     std::vector<std::string> args;  // "DIR" stands for the output folder
-    std::string message;
+    std::string message;            // the first line; "DIR" in it stands for the folder too
   };
-  const std::string out_of_range = " not in range 1 to 999";
+  const std::string out_of_range =
+      "命令行无效: --count 的值无效: 应为 1 到 999 之间的整数（十进制），而不是 ";
   const std::vector<Case> cases = {
-      {{}, "DIR is required"},
-      {{"DIR", "--count", "1000"}, "--count: Value 1000" + out_of_range},
-      {{"DIR", "--count", "0"}, "--count: Value 0" + out_of_range},
-      {{"DIR", "--count", "-5"}, "--count: Value -5" + out_of_range},
-      {{"DIR", "--count", "12x"}, "--count: Value 12x" + out_of_range},
-      {{"DIR", "--count"}, "--count: 1 required"},
-      {{"DIR", "--colour"}, "The following argument was not expected: --colour"},
-      {{"DIR", "DIR"}, "The following argument was not expected: "},
+      {{}, "命令行无效: 缺少 DIR（码图文件夹）"},
+      {{"DIR", "--count", "1000"}, out_of_range + "'1000'"},
+      {{"DIR", "--count", "0"}, out_of_range + "'0'"},
+      {{"DIR", "--count", "-5"}, out_of_range + "'-5'"},
+      {{"DIR", "--count", "12x"}, out_of_range + "'12x'"},
+      {{"DIR", "--count", "0x10"}, out_of_range + "'0x10'"},
+      {{"DIR", "--count"}, "命令行无效: --count 后面缺少 N"},
+      {{"DIR", "--colour"}, "命令行无效: 不认识的选项: --colour"},
+      {{"DIR", "DIR"}, "命令行无效: 多余的参数: DIR"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("args: " + ::testing::PrintToString(c.args));
@@ -322,13 +324,23 @@ TEST(MakeCodePagesCli, BadArgumentsPrintUsageExitWith2AndWriteNothing) {
     for (std::string& arg : args) {
       if (arg == "DIR") arg = folder.string();
     }
+    std::string message = c.message;
+    if (message.ends_with("DIR")) message = message.substr(0, message.size() - 3) + folder.string();
     const RunResult run = run_tool(args, scratch.path());
     EXPECT_EQ(run.exit_code, 2);
-    EXPECT_TRUE(run.err.starts_with(c.message)) << run.err;
-    EXPECT_NE(run.err.find("Run with --help for more information."), std::string::npos) << run.err;
+    EXPECT_EQ(run.err, message + "\n用法: make_code_pages DIR [--count N]\n详见 make_code_pages --help\n");
     EXPECT_EQ(run.out, "");
     EXPECT_FALSE(fs::exists(folder));
   }
+}
+
+// "010" is ten pages, not eight: whole numbers are decimal.
+TEST(MakeCodePagesCli, CountIsDecimal) {
+  const TempDir scratch;
+  const fs::path folder = scratch.path() / "pages";
+  const RunResult run = run_tool({folder.string(), "--count", "010"}, scratch.path());
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 10);
 }
 
 }  // namespace

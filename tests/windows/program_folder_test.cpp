@@ -21,11 +21,6 @@ using testing_support::without_carriage_returns;
 
 fs::path from_utf8(const std::string& text) { return fs::path(std::u8string(text.begin(), text.end())); }
 
-bool is_utf8(const std::string& text) {
-  return text.empty() || MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(),
-                                             static_cast<int>(text.size()), nullptr, 0) > 0;
-}
-
 // C:\用户\码带工具\<this process>\, removed again at the end. Paths are spelled here in UTF-8 and turned into
 // Windows paths by the standard library, so the expected texts do not come from the code under test.
 class ProgramFolders : public testing::Test {
@@ -139,7 +134,7 @@ TEST_F(ProgramFolders, NameAMissingCodeFolderInUtf8) {
             "请将 code_ims 文件夹放在程序同一目录下:\n" + folder + "\\code_ims\n");
 }
 
-TEST_F(ProgramFolders, NameAMissingCodePageInUtf8WithTheSystemsMessage) {
+TEST_F(ProgramFolders, NameAMissingCodePageInUtf8WithItsReasonInChinese) {
   const std::string folder = install("旧码带 𠮷野家", 3);
   const testing_support::ChildResult result =
       run_child(from_utf8(program(folder)), {L"generate", L"0", L"2"});
@@ -148,9 +143,8 @@ TEST_F(ProgramFolders, NameAMissingCodePageInUtf8WithTheSystemsMessage) {
   const std::string prefix = "无法读取文件 " + folder + "\\code_ims\\im4.html: ";
   const std::string shown = without_carriage_returns(result.err);
   EXPECT_EQ(shown.rfind(prefix, 0), 0u) << shown;
-  // The system's message follows, in UTF-8 whatever the user's language (Chinese on a Chinese Windows).
-  EXPECT_GT(shown.size(), prefix.size() + 1) << shown;
-  EXPECT_TRUE(is_utf8(shown)) << shown;
+  // The reason follows in Chinese, on an English Windows too.
+  EXPECT_EQ(shown, prefix + "文件或文件夹不存在\n");
   EXPECT_FALSE(fs::exists(from_utf8(folder + "\\Vantrel\\0.0_2.0.html")));
 }
 
