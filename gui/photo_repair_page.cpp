@@ -364,14 +364,26 @@ void PhotoRepairPage::on_generate() {
     const repair::Piece piece =
         repair::piece_between(entry_piece_start_->text().toStdString(),
                               entry_piece_end_->text().toStdString(), survey_->place, hint_);
-    runner_.run_reporting(
-        [survey = *survey_, hint = hint_, piece, paper, folders = folders_](std::stop_token stop,
-                                                                            JobProgress& progress) {
-          const repair::RepairResult result =
-              repair::make_piece(survey, hint, piece, paper, folders, &progress, std::move(stop));
-          return repair::repair_result_text(result) + "\n" + repair::cut_text(piece, survey.place, hint);
-        },
-        folders_.output_folder, FailureScene::photo_repair);
+    const auto make = [this, survey = *survey_, hint = hint_, piece, paper] {
+      try {
+        runner_.run_reporting(
+            [survey, hint, piece, paper, folders = folders_](std::stop_token stop, JobProgress& progress) {
+              const repair::RepairResult result =
+                  repair::make_piece(survey, hint, piece, paper, folders, &progress, std::move(stop));
+              return repair::repair_result_text(result) + "\n" + repair::cut_text(piece, survey.place, hint);
+            },
+            folders_.output_folder, FailureScene::photo_repair);
+      } catch (...) {
+        show_error(this, qt_text(shown_failure(FailureScene::photo_repair, std::current_exception()).text));
+      }
+    };
+    // A piece far longer than the damage is more often a typo in its ends than a wish: asked first.
+    if (repair::columns_beyond_damage(piece, survey_->place) > repair::LONG_PIECE_COLUMNS) {
+      ask(this, QString::fromUtf8(LONG_PIECE_TITLE),
+          qt_text(repair::long_piece_question(piece, survey_->place)), make);
+    } else {
+      make();
+    }
   } catch (...) {
     show_error(this, qt_text(shown_failure(FailureScene::photo_repair, std::current_exception()).text));
   }

@@ -1,13 +1,15 @@
 // The "照片修复" page both main windows open: photos of the damage chosen (a file dialog that opens where the
 // last photos were, or dropped on the page), each shown with the columns read outlined and labelled with
-// their metres and the damage shaded, zoomed with the wheel; what the photos were placed with (the old-tape
-// page's own parent entries, filled from its window's, or the new tapes' book); where they lie on which tape,
-// that nothing needs repair, that they are of the tape the other program makes, or why they cannot be placed;
-// the proposed piece, whose start and end may be moved and are kept on column edges; the paper; and
-// Generate, which makes the piece on the window's runner (a loading window naming its step, then a box with
-// the files, the read-back, where to cut the laid tape, and "打开文件夹"). Photos are decoded and read on the
-// runner's workers, never on the UI thread. A top-level window of its own, owned by the main window; it fits
-// a 1366 x 768 screen. UI thread only.
+// their metres, the labels read and the damage shaded, or the markers found where no strip could be read,
+// zoomed with the wheel; what the photos were placed with (the old-tape page's own parent entries, filled
+// from its window's, or the new tapes' book); where they lie on which tape and what the labels said, that
+// nothing needs repair, that they are of a tape another program makes, or why they cannot be placed, and the
+// photos set aside; the proposed piece, whose start and end may be moved and are kept on column edges in
+// phase with the laid tape; the paper; and Generate, which makes the piece on the window's runner, asking
+// first when it reaches far beyond the damage (a loading window naming its step, then a box with the files,
+// the read-back, where to cut the laid tape, and "打开文件夹"). Photos are decoded and read on the runner's
+// workers, never on the UI thread. A top-level window of its own, owned by the main window; it fits a 1366 x
+// 768 screen. UI thread only.
 #pragma once
 
 #include <QImage>
@@ -51,6 +53,8 @@ inline constexpr char PLACE_WAITS_TEXT[] = "改正母码带的起点和终点后
 inline constexpr char PIECE_START_TEXT[] = "修复片起点(m):";
 inline constexpr char PIECE_END_TEXT[] = "修复片终点(m):";
 inline constexpr char MAKE_PIECE_TEXT[] = "生成修复片";
+// The title of the question asked before a piece far longer than the damage is made.
+inline constexpr char LONG_PIECE_TITLE[] = "修复片很长";
 // The page's size when it opens: within the usable height of a 1366 x 768 screen (about 728 px between the
 // task bar and the top, less the title bar).
 inline constexpr int PAGE_WIDTH = 960;

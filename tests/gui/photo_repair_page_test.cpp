@@ -226,6 +226,44 @@ TEST_F(NewTapeRepairTest, FromPhotoToPlaceToPieceToTheBoxThatSaysWhereToCutAndOp
       QTest::qWaitFor([this] { return named<QPushButton>(window(), "btn_open")->isVisible(); }, WAIT_MS));
 }
 
+// A piece far longer than the damage (its start typed half a metre early) asks first: No makes nothing, Yes
+// makes it.
+TEST_F(NewTapeRepairTest, APieceFarLongerThanTheDamageAsksFirst) {
+  const fs::path photo = app_dir_.path() / "damage.jpg";
+  shoot(photo, 700, 100004, 14, {5, 6});
+  PhotoRepairPage* page = open_repair_page(window());
+  page->load_photos({photo});
+  wait_for_place(page);
+  edit(page, "entry_piece_start", "1999.5");
+  ASSERT_EQ(page->piece(), (repair::Piece{99975, 100015}));
+
+  const auto question = [&] {
+    click(page, "btn_make_piece");
+    EXPECT_TRUE(wait_for_boxes(1));
+    QMessageBox* box = open_boxes().front();
+    EXPECT_EQ(box->windowTitle().toStdString(), LONG_PIECE_TITLE);
+    EXPECT_EQ(box->text().toStdString(),
+              "修复片第 99975 列至第 100014 列（1999.50–2000.30 m，40 列）在损坏处（第 100009–100010 列"
+              "（2000.18–2000.22 m））之外多出 34 列，比需要的长得多。仍要生成这个修复片吗？");
+    return box;
+  };
+  question()->button(QMessageBox::No)->click();
+  settle();
+  EXPECT_TRUE(open_boxes().empty());
+  EXPECT_TRUE(loading_windows().empty());
+  EXPECT_FALSE(fs::exists(folders_.output_folder / "1999.5_2000.3.html"));
+
+  question()->button(QMessageBox::Yes)->click();
+  ASSERT_TRUE(wait_for_boxes(1));
+  QMessageBox* made = open_boxes().front();
+  EXPECT_EQ(made->windowTitle().toStdString(), "成功");
+  EXPECT_EQ(
+      made->text().toStdString().rfind("修复片: 第 99975 列至第 100014 列（1999.50–2000.30 m，40 列）\n", 0),
+      0u)
+      << made->text().toStdString();
+  EXPECT_TRUE(fs::exists(folders_.output_folder / "1999.5_2000.3.html"));
+}
+
 // Nothing damaged is its own outcome, not a failure; a photo of an old tape names the program that makes
 // its pieces.
 TEST_F(NewTapeRepairTest, NothingToRepairAndAnOldTapesPhotoAreSaidAsSuch) {
