@@ -1,9 +1,9 @@
 // The print-ready PDF of a 100 m tape document (5000 columns of the new-tape book, 700 distinct drawings of
 // the build's real code pages) on each paper: the time on one core (the writer uses only the calling thread),
 // the file's size and the process's peak memory. Targets: at most 1 s and 5 MB. The drawings are processed
-// before the timing, as a generation holds them already. A thread draws each drawing with librsvg once and
-// keeps it for its next PDFs: "cold" times a thread's first PDF, the others its later ones (the segments of a
-// long new tape).
+// before the timing, as a generation holds them already. A thread draws each drawing once and keeps it for
+// its next PDFs: "cold" times a thread's first PDF, the others its later ones (the segments of a long new
+// tape).
 
 #include <benchmark/benchmark.h>
 

@@ -74,9 +74,11 @@ void check_printable(const GenerationPlan& plan, const PrintFiles& print_files, 
       seen[at] = true;
       throw_if_stopped(stop);
       const std::shared_ptr<const std::string> drawing = plan.drawing_of(code);
-      if (!drawing || !print_files.can_draw(*drawing)) {
+      const std::optional<std::string> refusal =
+          drawing ? print_files.drawing_refusal(*drawing) : std::optional<std::string>("没有图形");
+      if (refusal) {
         const std::string page = plan.page_of ? path_text(plan.page_of(code)) : "码 " + std::to_string(code);
-        throw GeneralFailure("码文件 " + page + " 的图形无法画进打印文件: 它不是有效的 SVG 图形，或嵌套过深");
+        throw GeneralFailure("码文件 " + page + " 的图形无法画进打印文件: " + *refusal);
       }
     }
   }

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -69,8 +70,9 @@ class PrintFiles {
   virtual void write(const GenerationPlan& plan, std::size_t index, const GenerationOptions& options,
                      std::stop_token stop) const = 0;
 
-  // Whether write can draw `drawing` (a code's processed drawing) into a print file.
-  [[nodiscard]] virtual bool can_draw(const std::string& drawing) const = 0;
+  // Why write cannot draw `drawing` (a code's processed drawing) into a print file, in a few words for a
+  // person; none when it can.
+  [[nodiscard]] virtual std::optional<std::string> drawing_refusal(const std::string& drawing) const = 0;
 };
 
 // How a job is written, the same for every kind.
@@ -85,7 +87,7 @@ struct GenerationOptions {
 
 // Runs a generation: plans its documents with `plan_documents`, writes "开始处理,请稍等...", runs the plan's
 // preparation; with print files asked for, makes sure that every code's drawing can be printed before
-// anything is written (else fails with "码文件 <page> 的图形无法画进打印文件: ..."); writes the documents
+// anything is written (else fails with "码文件 <page> 的图形无法画进打印文件: " + why); writes the documents
 // (the plan's number of them at once) and each document's print file after it (one per processor at once),
 // then "所有码带段处理完成" and the time taken. Every document started runs to its end or its failure; then
 // the failures are thrown: one alone as it is, several as one GeneralFailure with each message on a line,

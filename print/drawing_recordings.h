@@ -1,11 +1,12 @@
-// Processed drawings drawn by librsvg into cairo recording surfaces, each distinct drawing once: a PDF
-// surface stores a recording surface as one form object however many cells paint it. One set belongs to one
-// PDF and one thread; librsvg handles live only inside a call.
+// Processed drawings as cairo recording surfaces (svg_drawing.h), each distinct drawing once: a PDF surface
+// stores a recording surface as one form object however many cells paint it. One set belongs to one PDF and
+// one thread.
 #pragma once
 
 #include <cairo.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -20,8 +21,8 @@ class DrawingRecordings {
 
   // The recording of `markup` (an svg element as the tape document holds it), made on first sight of this
   // markup and kept until trimmed away: its size is the drawing's own in CSS px at the tape's scale, in mm,
-  // or a cell when the drawing gives none. Throws GeneralFailure naming `code` when librsvg refuses the
-  // drawing.
+  // or a cell when the drawing gives none. Throws GeneralFailure "无法绘制码 <code> 的图形: <reason>" when
+  // the drawing cannot be drawn.
   [[nodiscard]] cairo_surface_t* recording(std::int32_t code, const std::string& markup);
 
   // Forgets every recording when more than `limit` are kept. REQUIRES: no PDF is being written with them.
@@ -31,8 +32,8 @@ class DrawingRecordings {
   std::unordered_map<std::string, cairo_surface_t*> by_markup_;
 };
 
-// Whether librsvg can draw `markup` as recording() would.
-[[nodiscard]] bool drawable(const std::string& markup);
+// Why recording() cannot draw `markup` (the reason alone, without the code); none when it can.
+[[nodiscard]] std::optional<std::string> drawing_refusal(const std::string& markup);
 
 // The calling thread's set, destroyed when the thread ends.
 [[nodiscard]] DrawingRecordings& thread_recordings();

@@ -40,7 +40,9 @@ class PdfPrintFiles final : public PrintFiles {
     if (options.announce_files) log_line(print_file_saved_line(out));
   }
 
-  bool can_draw(const std::string& drawing) const override { return drawable(drawing); }
+  std::optional<std::string> drawing_refusal(const std::string& drawing) const override {
+    return print::drawing_refusal(drawing);
+  }
 
  private:
   const Paper paper_;

@@ -27,8 +27,8 @@ using PrintProgress = std::function<void(std::int64_t pages_done, std::int64_t p
 // What a PDF is made of: the document `layout` whose columns are `columns` (its layout.length columns:
 // row1[c] in the top cell of column c, row2[c] in the bottom one), drawn on `paper` (checked by check_paper
 // beforehand) into `out`. `drawing_of` is asked once for each distinct code, when a page first needs it; the
-// drawings are drawn by librsvg (an svg element without xmlns is given one). `progress` may be empty. The
-// stop request is looked at before each page.
+// drawings are drawn as svg_drawing.h draws them. `progress` may be empty. The stop request is looked at
+// before each page.
 struct PdfJob {
   std::filesystem::path out;
   const DocumentLayout& layout;
@@ -42,7 +42,7 @@ struct PdfJob {
 
 // Writes the PDF of `job`. The file appears at job.out only once it is complete; an earlier file there stays
 // intact on any failure and on a stop. Throws GeneralFailure when the rows do not hold layout.length columns,
-// the print font is missing, librsvg refuses a drawing (naming its code), or the file cannot be created or
+// the print font is missing, a drawing cannot be drawn (naming its code), or the file cannot be created or
 // written (naming the path); GenerationStopped when a stop is requested; and whatever drawing_of or progress
 // throws.
 void write_tape_pdf(const PdfJob& job);

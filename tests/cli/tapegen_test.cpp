@@ -375,7 +375,7 @@ FolderState state_of(const fs::path& folder) {
 // interrupt the job was started with ignored, or a reader that went away, is no reason to stop.
 TEST(TapegenProgram, StopsAndKillsLeaveNothingHalfWritten) {
 #ifdef __SANITIZE_THREAD__
-  // The processes draw print files with cairo and librsvg, which are not instrumented: ThreadSanitizer
+  // The processes draw print files with cairo, which is not instrumented: ThreadSanitizer
   // reports what they order by locks it cannot see, and the settings that quiet it in the tests' own process
   // do not reach these. generation_overlap_test checks our threads in process.
   GTEST_SKIP() << "tapegen processes under ThreadSanitizer";

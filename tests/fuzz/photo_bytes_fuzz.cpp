@@ -20,9 +20,9 @@ using namespace tape::reading;
 bool is_reason(const std::string& reason) {
   return reason == TRUNCATED_PHOTO_TEXT || reason == DAMAGED_PHOTO_TEXT ||
          reason == PHOTO_OUT_OF_MEMORY_TEXT || reason == HEIF_CODING_UNSUPPORTED_TEXT ||
-         reason == jpeg_needs_too_much_memory_text() || reason == jpeg_too_many_scans_text() ||
-         reason == jpeg_colour_unsupported_text("CMYK") || reason.starts_with("图片太大（") ||
-         reason.starts_with("HEIC/HEIF 图片太大（");
+         reason == HEIF_CANVAS_TOO_LARGE_TEXT || reason == jpeg_needs_too_much_memory_text() ||
+         reason == jpeg_too_many_scans_text() || reason == jpeg_colour_unsupported_text("CMYK") ||
+         reason.starts_with("图片太大（") || reason.starts_with("HEIC/HEIF 图片太大（");
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 
 #include "../support/code_folder.h"
 #include "code_pipeline.h"
+#include "drawing_text.h"
 #include "failures.h"
 #include "fault_support.h"
 #include "new_tape_entry.h"
@@ -25,6 +26,7 @@
 #include "old_tape_entry.h"
 #include "paper.h"
 #include "print_file.h"
+#include "svg_tree.h"
 #include "system_message.h"
 #include "tape_arithmetic.h"
 #include "tape_range.h"
@@ -334,8 +336,8 @@ TEST_F(FaultTest, PageThePrintFileCannotDrawIsFoundBeforeAnythingIsWritten) {
     const std::string failure = generate(
                                     kind, job, [] {}, printing)
                                     .failure;
-    EXPECT_EQ(failure,
-              "码文件 " + page(deep_code) + " 的图形无法画进打印文件: 它不是有效的 SVG 图形，或嵌套过深");
+    EXPECT_EQ(failure, "码文件 " + page(deep_code) +
+                           " 的图形无法画进打印文件: " + print::too_deep_text(print::MAX_DRAWING_DEPTH));
     EXPECT_EQ(failure.find("XML"), std::string::npos);
     EXPECT_EQ(read_text(job.output_file), EARLIER);
     EXPECT_EQ(read_text(print_file_path(job.output_file)), EARLIER);

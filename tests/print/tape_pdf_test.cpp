@@ -375,12 +375,12 @@ TEST_F(TapePdfTest, AnEarlierFileStaysIntactOnEveryFailureAndNothingIsLeftBeside
                          a4});
        },
        "缺少码文件 im15.html"},
-      {"a drawing librsvg refuses",
+      {"a drawing that cannot be drawn",
        [&](const fs::path& out) {
          write_tape_pdf({out, layout, columns,
                          [](std::int32_t code) {
-                           return std::make_shared<const std::string>(code == 15 ? "<svg><rect></svg>"
-                                                                                 : drawing_for(code));
+                           return std::make_shared<const std::string>(
+                               code == 15 ? "<svg><text>15</text></svg>" : drawing_for(code));
                          },
                          a4});
        },

@@ -5,9 +5,9 @@
 //
 // fontconfig leaks a little while it reads its configuration, once per process, when the print font is looked
 // up; x265, the HEVC encoder with which libheif makes the tests' HEIC photos, a little with every encoder.
-// GLib, librsvg and cairo are not instrumented, and GLib orders what it hands between threads (its memory
-// slices) with futex locks that ThreadSanitizer cannot see, as does the C library around the time zone that
-// cairo stamps a PDF with: as for the window tests, ThreadSanitizer checks only our own code there.
+// cairo is not instrumented, and the C library orders the time zone that cairo stamps a PDF with by futex
+// locks that ThreadSanitizer cannot see: as for the window tests, ThreadSanitizer checks only our own code
+// there.
 
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libx265.so\n"; }
 
