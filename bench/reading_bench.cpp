@@ -1,6 +1,8 @@
 // reading_bench: how long locating a photo takes, from the file's bytes to the place (decode, read, locate).
 //
-//   reading_bench make DIR                     writes the benchmark's photos into DIR (JPEG, quality 85)
+//   reading_bench make DIR                     writes the benchmark's photos into DIR (JPEG, quality 85): new
+//                                              tape printed through our own print file with the build's code
+//                                              pages (its scale labels too), photographed
 //   reading_bench files DIR                    writes the table of photo files (every format, the hostile
 //                                              ones) into DIR, and the largest photos of each format that
 //                                              are read rather than refused; prints their names
@@ -8,8 +10,9 @@
 //                                              decodes, reads and locates PHOTO N times (default 5) with T
 //                                              OpenCV threads (default 1: one core); prints one line: the
 //                                              median and the slowest time in ms, the median run's stages
-//                                              (decode, detect, read, locate) in ms, the columns read and
-//                                              the photo's size
+//                                              (decode, detect, read, locate) in ms, of the read the scale
+//                                              labels' OCR in ms, the columns read, the confident labels
+//                                              and the photo's size
 //
 // bench/run runs `locate` under /usr/bin/time for each photo, so that its peak memory is the process's.
 
@@ -24,10 +27,15 @@
 #include <string>
 #include <vector>
 
+#include "code_folder.h"
+#include "digit_reader.h"
 #include "marker_detection.h"
+#include "new_tape_family.h"
+#include "old_tape_family.h"
 #include "photo_file.h"
 #include "photo_files.h"
 #include "photo_reading.h"
+#include "scale_labels.h"
 #include "tape_arithmetic.h"
 #include "tape_location.h"
 #include "tape_photos.h"
@@ -55,11 +63,13 @@ const std::vector<Shot> SHOTS = {
 int make(const fs::path& folder) {
   fs::create_directories(folder);
   for (const Shot& shot : SHOTS) {
-    // New tape at 4700 m, three columns torn in the middle, seen at a slant.
-    const std::int64_t first = 235000;
+    // New tape at 2000 m as printed (labels and all), three columns torn in the middle, seen at a slant.
+    const std::int64_t first = 100000;
     const double px_per_mm = 0.9 * shot.size.width / (20.0 * static_cast<double>(shot.columns) + 24);
+    const tape::testing_support::TempFolder scratch("reading_bench");
     tape::test_photos::DrawnTape tape =
-        tape::test_photos::draw_tape(tape::code_rows_slice(700, first, shot.columns), px_per_mm);
+        tape::test_photos::printed_tape({700, first - 10, first, shot.columns, 0}, px_per_mm,
+                                        fs::path(TAPE_BIN_DIR) / "code_ims", scratch.path());
     const std::int64_t middle = shot.columns / 2;
     for (std::int64_t c = middle - 1; c <= middle + 1; ++c) {
       tape::test_photos::tear(tape, c, tape::test_photos::Tear::smudge, static_cast<std::uint64_t>(c));
@@ -108,8 +118,8 @@ double ms_since(Clock::time_point start) {
 int locate(const fs::path& photo, int runs, int threads) {
   cv::setNumThreads(threads);
   struct Run {
-    double total, decode, detect, read, locate;
-    std::size_t columns;
+    double total, decode, detect, read, locate, labels;
+    std::size_t columns, confident_labels;
     cv::Size size;
   };
   std::vector<Run> done;
@@ -123,14 +133,23 @@ int locate(const fs::path& photo, int runs, int threads) {
     const auto markers = tape::reading::detect_markers_any_scale(image);
     run.detect = ms_since(stage);
     stage = Clock::now();
-    const tape::reading::PhotoRead read = tape::reading::read_markers(markers);
+    // The columns, the markers a first look missed and the scale labels' OCR, as a repair reads them.
+    const tape::reading::PhotoRead read = tape::reading::read_photo(image, markers);
     run.read = ms_since(stage);
     stage = Clock::now();
-    const tape::reading::TapePlace place = tape::reading::locate(tape::reading::column_codes(read));
+    const std::vector<tape::reading::ScaleLabel> labels = tape::reading::scale_labels(read);
+    const tape::reading::TapePlace place =
+        tape::reading::locate(tape::reading::column_codes(read), labels,
+                              tape::TapeHint::any({tape::new_tape::family(), tape::old_tape::family()}));
     run.locate = ms_since(stage);
     run.total = ms_since(start);
     run.columns = read.columns.size();
-    if (place.first_column < 235000 || place.last_column >= 235000 + 80) {
+    run.confident_labels = labels.size();
+    // The OCR step on its own, outside the total: the labels read again from the same photo.
+    stage = Clock::now();
+    (void)tape::reading::read_labels(image, read, tape::reading::process_digit_reader());
+    run.labels = ms_since(stage);
+    if (place.first_column < 100000 || place.last_column >= 100000 + 80) {
       std::cerr << "reading_bench: placed at column " << place.first_column << '\n';
       return 1;
     }
@@ -139,8 +158,8 @@ int locate(const fs::path& photo, int runs, int threads) {
   std::sort(done.begin(), done.end(), [](const Run& a, const Run& b) { return a.total < b.total; });
   const Run& median = done[done.size() / 2];
   std::cout << median.total << ' ' << done.back().total << ' ' << median.decode << ' ' << median.detect << ' '
-            << median.read << ' ' << median.locate << ' ' << median.columns << ' ' << median.size.width << 'x'
-            << median.size.height << '\n';
+            << median.read << ' ' << median.locate << ' ' << median.labels << ' ' << median.columns << ' '
+            << median.confident_labels << ' ' << median.size.width << 'x' << median.size.height << '\n';
   return 0;
 }
 

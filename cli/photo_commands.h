@@ -18,7 +18,7 @@ struct PhotoCommandLine {
   bool new_tape = false;
   std::vector<std::string> parent;  // START END, as typed, when given
   bool json = false;
-  std::int64_t margin = 2;
+  std::string margin = "2";  // as typed: repair::parse_margin checks it
   std::optional<std::string> paper;
   std::optional<std::string> codes;
   std::optional<std::string> out;

@@ -5,6 +5,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "app_folders.h"
 #include "command_line_usage.h"
@@ -17,6 +18,7 @@
 #include "paper.h"
 #include "photo_commands.h"
 #include "photo_module_loader.h"
+#include "piece_margin.h"
 #include "print_file.h"
 #include "tape_arithmetic.h"
 
@@ -45,9 +47,6 @@ constexpr char FOOTER[] =
 
 退出状态: 0 完成；1 生成或文件夹失败；2 输入无效或命令行无法识别；130 被中断（不会留下写了一半的文件）。
 )";
-
-// The most whole columns a piece may reach beyond the damage: the columns of the longest tape.
-const std::int64_t MAX_MARGIN_COLUMNS = column_index(new_tape::MAX_END_METRES);
 
 CommandUsage tapegen_usage() {
   CommandUsage usage{"tapegen", {}, {}};
@@ -112,8 +111,10 @@ CLI::App* add_photo_command(CLI::App& app, PhotoCommandLine& line, const char* n
       ->excludes(new_tape);
   command->add_flag("--json", line.json, "以一个 JSON 对象回答");
   if (makes_a_piece) {
-    command->add_option("--margin", line.margin, "修复片在损坏处两侧多带的整列数")
-        ->transform(decimal_whole_number(0, MAX_MARGIN_COLUMNS))
+    command
+        ->add_option("--margin", line.margin,
+                     "修复片在损坏处两侧多带的整列数（0–" + std::to_string(repair::MAX_MARGIN_COLUMNS) + "）")
+        ->transform(decimal_whole_number(0, repair::MAX_MARGIN_COLUMNS))
         ->type_name("N")
         ->capture_default_str();
     command->add_option("--pdf", line.paper, "打印文件的纸张（默认 a4）")->type_name("PAPER");

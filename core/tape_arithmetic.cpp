@@ -45,6 +45,8 @@ std::int64_t label_base(double metres) {
   return static_cast<std::int64_t>(checked(metres, centimetres, 2.0 * static_cast<double>(MAX_COLUMN_INDEX)));
 }
 
+double column_start_metres(std::int64_t column) { return static_cast<double>(COLUMN_CM * column) / m2cm; }
+
 std::int64_t row_length(std::int64_t code_count) { return code_count * (code_count - 1) / 2; }
 
 std::int64_t codebook_size_for_end(double book_end) {

@@ -26,6 +26,10 @@ inline constexpr std::int64_t MAX_COLUMN_INDEX = std::int64_t{1} << 60;
 // metres * 100 truncated toward zero (0.29 m gives 28). Throws GeneralFailure like column_index.
 [[nodiscard]] std::int64_t label_base(double metres);
 
+// The metres where column `column` begins, as the labels read it (2 cm a column): 0.58 for column 29. Not
+// always a value whose column_index is `column` (0.58 x 100 is 57.99999999999999).
+[[nodiscard]] double column_start_metres(std::int64_t column);
+
 // Entries in each row of a code book of size n: n * (n - 1) / 2. REQUIRES: n >= 2.
 [[nodiscard]] std::int64_t row_length(std::int64_t code_count);
 

@@ -112,6 +112,7 @@ static_assert(number_after(HEAD_BEFORE_DRAWINGS, "width: ") == TICK_WIDTH_PX);
 static_assert(number_after(HEAD_BEFORE_DRAWINGS, "height: ") == TICK_HEIGHT_PX);
 static_assert(number_after(HEAD_BEFORE_DRAWINGS, "bottom: -") == -LABEL_BOTTOM_PX);
 static_assert(number_after(HEAD_BEFORE_DRAWINGS, "font-size: ") == LABEL_FONT_PX);
+static_assert(number_after(HEAD_BEFORE_DRAWINGS, "translateX(") == 100 * LABEL_WIDTH_SHIFT);
 
 class FileSink final : public DocumentSink {
  public:

@@ -40,8 +40,10 @@ inline constexpr double BORDER_BOTTOM_PX = 6;
 inline constexpr double TICK_WIDTH_PX = 2;
 inline constexpr double TICK_HEIGHT_PX = 10;
 inline constexpr double LABEL_FONT_PX = 12;
-// A label starts 3 px right of its tick, its box's bottom 1 px below the frame's inner bottom edge.
+// A label starts 3 px right of its tick and is moved right by 45 % of its own width, its box's bottom 1 px
+// below the frame's inner bottom edge.
 inline constexpr double LABEL_SHIFT_PX = 3;
+inline constexpr double LABEL_WIDTH_SHIFT = 0.45;
 inline constexpr double LABEL_BOTTOM_PX = -1;
 
 // The millimetre sizes in the document's pixels, as the exact doubles the document computes with: a frame's

@@ -21,6 +21,10 @@ struct TapeRange {
 [[nodiscard]] std::filesystem::path beside_document(const std::filesystem::path& document,
                                                     std::string_view suffix);
 
+// A stretch as a person reads it, its metres as typed (at most two decimals, no trailing zeros): "0–67 m",
+// "53.8–54.02 m".
+[[nodiscard]] std::string stretch_text(double start, double end);
+
 // What a print file calls the tape of a request, its metres as typed (at most two decimals, no trailing
 // zeros): "新码带 0–800 m", "旧码带 0–20 m", "子码带 5–10 m（母码带 0–20 m）".
 [[nodiscard]] std::string new_tape_title(double start, double end);

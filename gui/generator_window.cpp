@@ -90,7 +90,9 @@ void GeneratorWindow::on_repair() {
     if (!repair_page_) {
       PhotoRepairPage::ParentSource parent;
       if (repair_parent()) parent = [this] { return repair_parent().value_or(ParentTexts{}); };
-      repair_page_ = new PhotoRepairPage(this, folders_, *runner_, std::move(parent));
+      repair_page_ = new PhotoRepairPage(
+          this, folders_, *runner_, repair_kind(),
+          [this](const ParentTexts& entries) { return repair_hint(entries); }, std::move(parent));
     }
     repair_page_->open_page();
   } catch (...) {

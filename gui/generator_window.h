@@ -13,6 +13,7 @@
 #include "app_folders.h"
 #include "failure_text.h"
 #include "photo_repair_page.h"
+#include "tape_family.h"
 #include "widgets.h"
 
 class QCloseEvent;
@@ -82,6 +83,11 @@ class GeneratorWindow : public QWidget {
   // or of the entries is shown in an error box.
   void generate(std::shared_ptr<const TapeKind> kind);
 
+  // The kind of tape the window makes: its repair page makes pieces of these tapes only.
+  [[nodiscard]] virtual std::shared_ptr<const TapeFamily> repair_kind() const = 0;
+  // What the repair page's photos are placed with, given the page's parent entries (empty on a window of new
+  // tapes). Throws InvalidInput for entries that hold no parent range.
+  [[nodiscard]] virtual TapeHint repair_hint(const ParentTexts& entries) const = 0;
   // The parent range a repair's photos are placed with, as the window holds it (both texts empty while its
   // entries are); nullopt for a window of new tapes, whose photos are of new tapes.
   [[nodiscard]] virtual std::optional<ParentTexts> repair_parent() const = 0;

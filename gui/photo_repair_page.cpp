@@ -60,10 +60,6 @@ std::pair<QImage, double> shown_image(const cv::Mat& image) {
           scale};
 }
 
-bool same_hint(const reading::TapeHint& a, const reading::TapeHint& b) {
-  return a.kind == b.kind && a.parent_start == b.parent_start && a.parent_end == b.parent_end;
-}
-
 void set_colour(QLabel* label, const char* colour) {
   QPalette palette = label->palette();
   palette.setColor(QPalette::WindowText, QColor(QString::fromUtf8(colour)));
@@ -93,10 +89,12 @@ QScrollArea* scrolling(QWidget* parent, QLabel* info) {
 }  // namespace
 
 PhotoRepairPage::PhotoRepairPage(QWidget* owner, AppFolders folders, GenerationRunner& runner,
-                                 ParentSource parent)
+                                 std::shared_ptr<const TapeFamily> kind, HintSource hint, ParentSource parent)
     : QWidget(owner, Qt::Window),
       folders_(std::move(folders)),
       runner_(runner),
+      kind_(std::move(kind)),
+      hint_source_(std::move(hint)),
       parent_source_(std::move(parent)) {
   setObjectName(QStringLiteral("repair_page"));
   setWindowTitle(QString::fromUtf8(REPAIR_TITLE));
@@ -238,14 +236,13 @@ void PhotoRepairPage::load_photos(const std::vector<std::filesystem::path>& phot
 
 void PhotoRepairPage::on_parent_edited() { place(true); }
 
-reading::TapeHint PhotoRepairPage::page_hint() const {
-  if (!parent_source_) return reading::TapeHint::new_tape();
-  return repair::parent_entries_hint(entry_parent_start_->text().toStdString(),
-                                     entry_parent_end_->text().toStdString());
+TapeHint PhotoRepairPage::page_hint() const {
+  if (!parent_source_) return hint_source_({});
+  return hint_source_({entry_parent_start_->text().toStdString(), entry_parent_end_->text().toStdString()});
 }
 
 void PhotoRepairPage::place(bool only_when_changed) {
-  reading::TapeHint hint;
+  TapeHint hint;
   try {
     hint = page_hint();
   } catch (...) {
@@ -262,12 +259,11 @@ void PhotoRepairPage::place(bool only_when_changed) {
     return;
   }
   show_hint(qt_text(repair::hint_text(hint)), false);
-  if (photos_.empty() || (only_when_changed && hint_known_ && same_hint(hint, hint_))) return;
+  if (photos_.empty() || (only_when_changed && hint_known_ && hint.says_the_same(hint_))) return;
   start_look(photos_, hint);
 }
 
-void PhotoRepairPage::start_look(const std::vector<std::filesystem::path>& photos,
-                                 const reading::TapeHint& hint) {
+void PhotoRepairPage::start_look(const std::vector<std::filesystem::path>& photos, const TapeHint& hint) {
   hint_ = hint;
   hint_known_ = true;
   const std::uint64_t id = ++look_id_;
@@ -302,9 +298,9 @@ void PhotoRepairPage::show_look(std::uint64_t id, const std::shared_ptr<Looked>&
   try {
     images_ = std::move(looked->images);
     scales_ = std::move(looked->scales);
-    for (const repair::PhotoSeen& seen : looked->look.photos) reads_.push_back(seen.read);
+    look_ = looked->look;
     survey_ = looked->look.survey;
-    const repair::LookSaid said = repair::describe_look(looked->look, hint_);
+    const repair::LookSaid said = repair::describe_look(looked->look, hint_, *kind_);
     outcome_ = said.outcome;
     const bool placed =
         said.outcome == repair::LookOutcome::piece || said.outcome == repair::LookOutcome::nothing_to_repair;
@@ -337,13 +333,7 @@ void PhotoRepairPage::show_photo(int index) {
     photo_view_->show_text(qt_text(path_text(photos_.at(at))));
     return;
   }
-  repair::PhotoMarks marks;
-  if (survey_) {
-    marks = repair::photo_marks(*survey_, at, piece_);
-  } else if (reads_.at(at)) {
-    marks = repair::photo_marks(*reads_[at]);
-  }
-  photo_view_->show_photo(images_[at], scales_[at], std::move(marks));
+  photo_view_->show_photo(images_[at], scales_[at], repair::photo_marks(look_, at, piece_));
 }
 
 void PhotoRepairPage::on_piece_edited() {
@@ -374,14 +364,26 @@ void PhotoRepairPage::on_generate() {
     const repair::Piece piece =
         repair::piece_between(entry_piece_start_->text().toStdString(),
                               entry_piece_end_->text().toStdString(), survey_->place, hint_);
-    runner_.run_reporting(
-        [survey = *survey_, hint = hint_, piece, paper, folders = folders_](std::stop_token stop,
-                                                                            JobProgress& progress) {
-          const repair::RepairResult result =
-              repair::make_piece(survey, hint, piece, paper, folders, &progress, std::move(stop));
-          return repair::repair_result_text(result) + "\n" + repair::cut_text(piece, survey.place, hint);
-        },
-        folders_.output_folder, FailureScene::photo_repair);
+    const auto make = [this, survey = *survey_, hint = hint_, piece, paper] {
+      try {
+        runner_.run_reporting(
+            [survey, hint, piece, paper, folders = folders_](std::stop_token stop, JobProgress& progress) {
+              const repair::RepairResult result =
+                  repair::make_piece(survey, hint, piece, paper, folders, &progress, std::move(stop));
+              return repair::repair_result_text(result) + "\n" + repair::cut_text(piece, survey.place, hint);
+            },
+            folders_.output_folder, FailureScene::photo_repair);
+      } catch (...) {
+        show_error(this, qt_text(shown_failure(FailureScene::photo_repair, std::current_exception()).text));
+      }
+    };
+    // A piece far longer than the damage is more often a typo in its ends than a wish: asked first.
+    if (repair::columns_beyond_damage(piece, survey_->place) > repair::LONG_PIECE_COLUMNS) {
+      ask(this, QString::fromUtf8(LONG_PIECE_TITLE),
+          qt_text(repair::long_piece_question(piece, survey_->place)), make);
+    } else {
+      make();
+    }
   } catch (...) {
     show_error(this, qt_text(shown_failure(FailureScene::photo_repair, std::current_exception()).text));
   }
@@ -405,7 +407,7 @@ void PhotoRepairPage::show_piece_text(const QString& text, bool refused) {
 void PhotoRepairPage::clear_look() {
   images_.clear();
   scales_.clear();
-  reads_.clear();
+  look_ = {};
   survey_.reset();
   piece_.reset();
   outcome_.reset();

@@ -1,13 +1,15 @@
 // The "照片修复" page both main windows open: photos of the damage chosen (a file dialog that opens where the
 // last photos were, or dropped on the page), each shown with the columns read outlined and labelled with
-// their metres and the damage shaded, zoomed with the wheel; what the photos were placed with (the old-tape
-// page's own parent entries, filled from its window's, or the new tapes' book); where they lie on which tape,
-// that nothing needs repair, that they are of the tape the other program makes, or why they cannot be placed;
-// the proposed piece, whose start and end may be moved and are kept on column edges; the paper; and
-// Generate, which makes the piece on the window's runner (a loading window naming its step, then a box with
-// the files, the read-back, where to cut the laid tape, and "打开文件夹"). Photos are decoded and read on the
-// runner's workers, never on the UI thread. A top-level window of its own, owned by the main window; it fits
-// a 1366 x 768 screen. UI thread only.
+// their metres, the labels read and the damage shaded, or the markers found where no strip could be read,
+// zoomed with the wheel; what the photos were placed with (the old-tape page's own parent entries, filled
+// from its window's, or the new tapes' book); where they lie on which tape and what the labels said, that
+// nothing needs repair, that they are of a tape another program makes, or why they cannot be placed, and the
+// photos set aside; the proposed piece, whose start and end may be moved and are kept on column edges in
+// phase with the laid tape; the paper; and Generate, which makes the piece on the window's runner, asking
+// first when it reaches far beyond the damage (a loading window naming its step, then a box with the files,
+// the read-back, where to cut the laid tape, and "打开文件夹"). Photos are decoded and read on the runner's
+// workers, never on the UI thread. A top-level window of its own, owned by the main window; it fits a 1366 x
+// 768 screen. UI thread only.
 #pragma once
 
 #include <QImage>
@@ -51,6 +53,8 @@ inline constexpr char PLACE_WAITS_TEXT[] = "改正母码带的起点和终点后
 inline constexpr char PIECE_START_TEXT[] = "修复片起点(m):";
 inline constexpr char PIECE_END_TEXT[] = "修复片终点(m):";
 inline constexpr char MAKE_PIECE_TEXT[] = "生成修复片";
+// The title of the question asked before a piece far longer than the damage is made.
+inline constexpr char LONG_PIECE_TITLE[] = "修复片很长";
 // The page's size when it opens: within the usable height of a 1366 x 768 screen (about 728 px between the
 // task bar and the top, less the title bar).
 inline constexpr int PAGE_WIDTH = 960;
@@ -70,12 +74,16 @@ class PhotoRepairPage : public QWidget {
  public:
   // The parent range of the window that owns the page, read each time the page opens.
   using ParentSource = std::function<ParentTexts()>;
+  // What the page's photos are placed with, given its parent entries (which the new-tape page has none of,
+  // and gives empty); may throw InvalidInput (entries that hold no parent range), which the page shows.
+  using HintSource = std::function<TapeHint(const ParentTexts&)>;
 
-  // A window of `owner`, hidden until open_page. With `parent` (the old-tape window's page), the page has
-  // parent entries of its own and places photos with them, in every book while both are empty; without it
-  // (the new-tape window's), photos are of new tapes. Photos are read and pieces made into `folders` on
-  // `runner`, which must outlive the page.
-  PhotoRepairPage(QWidget* owner, AppFolders folders, GenerationRunner& runner, ParentSource parent);
+  // A window of `owner`, hidden until open_page, that makes pieces of the tapes of `kind` only. With `parent`
+  // (the old-tape window's page), the page has parent entries of its own and places photos with the hint
+  // `hint` gives for them; without it (the new-tape window's), with the hint `hint` gives for none. Photos
+  // are read and pieces made into `folders` on `runner`, which must outlive the page.
+  PhotoRepairPage(QWidget* owner, AppFolders folders, GenerationRunner& runner,
+                  std::shared_ptr<const TapeFamily> kind, HintSource hint, ParentSource parent);
 
   // Asks the photo reading under way to stop; the runner, which outlives the page, waits for it.
   ~PhotoRepairPage() override;
@@ -122,13 +130,13 @@ class PhotoRepairPage : public QWidget {
     std::vector<double> scales;
   };
 
-  // What the photos are placed with: the new tapes' book, or the page's parent entries. Throws InvalidInput
+  // What the photos are placed with: the window's hint for the page's parent entries. Throws InvalidInput
   // for parent entries that hold no range.
-  [[nodiscard]] reading::TapeHint page_hint() const;
+  [[nodiscard]] TapeHint page_hint() const;
   // Places the photos chosen with the page's hint; with `only_when_changed`, only when it is not the hint
   // they were placed with.
   void place(bool only_when_changed);
-  void start_look(const std::vector<std::filesystem::path>& photos, const reading::TapeHint& hint);
+  void start_look(const std::vector<std::filesystem::path>& photos, const TapeHint& hint);
   void show_look(std::uint64_t id, const std::shared_ptr<Looked>& looked);
   void show_place(const QString& text, bool refused);
   void show_hint(const QString& text, bool refused);
@@ -137,6 +145,8 @@ class PhotoRepairPage : public QWidget {
 
   const AppFolders folders_;
   GenerationRunner& runner_;
+  const std::shared_ptr<const TapeFamily> kind_;
+  const HintSource hint_source_;
   const ParentSource parent_source_;
 
   QPushButton* btn_photos_;
@@ -154,13 +164,13 @@ class PhotoRepairPage : public QWidget {
   QPushButton* btn_make_piece_;
 
   std::vector<std::filesystem::path> photos_;
-  reading::TapeHint hint_;     // the hint the photos were placed with
+  TapeHint hint_;              // the hint the photos were placed with
   bool hint_known_ = false;    // whether they were placed with one
   std::uint64_t look_id_ = 0;  // of the look last started; the answers of earlier ones are dropped
   std::stop_source look_stop_;
   std::vector<QImage> images_;
   std::vector<double> scales_;
-  std::vector<std::optional<reading::PhotoRead>> reads_;
+  repair::PhotoLook look_;  // what the photos showed, their images released
   std::optional<repair::Survey> survey_;
   std::optional<repair::Piece> piece_;
   std::optional<repair::LookOutcome> outcome_;

@@ -211,6 +211,12 @@ void PhotoView::paintEvent(QPaintEvent* /*event*/) {
   painter.setPen(QPen(QColor::fromRgb(READ_COLUMN_COLOUR), 2));
   for (const repair::MarkedColumn& column : marks_.read)
     painter.drawPolygon(polygon(column.outline, to_view));
+  painter.setPen(QPen(QColor::fromRgb(MARKER_COLOUR), 2));
+  for (const reading::ColumnOutline& outline : marks_.markers) painter.drawPolygon(polygon(outline, to_view));
+  for (const repair::MarkedLabel& label : marks_.labels) {
+    painter.setPen(QPen(QColor::fromRgb(LABEL_COLOUR), 1.5, label.sure ? Qt::SolidLine : Qt::DotLine));
+    painter.drawPolygon(polygon(label.outline, to_view));
+  }
   if (marks_.piece) {
     painter.setPen(QPen(QColor::fromRgb(PIECE_COLOUR), 3, Qt::DashLine));
     painter.drawPolygon(polygon(*marks_.piece, to_view));

@@ -1,8 +1,9 @@
 // A photo of a tape with what was read drawn over it: each column read outlined and labelled with its metres,
-// the columns none could read shaded, the piece's span dashed. The photo opens fitted to the view, never
-// enlarged past its pixels; the wheel zooms about the pointer, dragging pans, fit_to_window goes back. Labels
-// keep one legible size at every zoom, and a label that would cover another is left out until zooming in
-// makes room for it. UI thread only.
+// the scale labels read outlined (solid where read surely), the columns none could read shaded, the piece's
+// span dashed; of a photo that shows no strip that could be read, the markers found. The photo opens fitted
+// to the view, never enlarged past its pixels; the wheel zooms about the pointer, dragging pans,
+// fit_to_window goes back. Labels keep one legible size at every zoom, and a label that would cover another
+// is left out until zooming in makes room for it. UI thread only.
 #pragma once
 
 #include <QImage>
@@ -27,7 +28,9 @@ namespace tape {
 inline constexpr QRgb READ_COLUMN_COLOUR = 0xff00a000;  // outlines and labels of the columns read
 inline constexpr QRgb UNREAD_COLOUR = 0xffd00000;       // the damage, filled at UNREAD_ALPHA
 inline constexpr int UNREAD_ALPHA = 120;
-inline constexpr QRgb PIECE_COLOUR = 0xff0060ff;  // the piece's span
+inline constexpr QRgb PIECE_COLOUR = 0xff0060ff;   // the piece's span
+inline constexpr QRgb LABEL_COLOUR = 0xffe08000;   // the scale labels read
+inline constexpr QRgb MARKER_COLOUR = 0xffff8000;  // the markers found in a photo that could not be read
 // The height of a label's text in screen pixels, at every zoom.
 inline constexpr int LABEL_PX = 13;
 // The closest zoom: this many screen pixels for a pixel of the photo as kept for showing.

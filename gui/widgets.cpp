@@ -96,6 +96,18 @@ void show_error(QWidget* parent, const QString& text) {
   show_message_box(parent, BoxKind::error, QString::fromUtf8(ERROR_TITLE), text);
 }
 
+QMessageBox* ask(QWidget* parent, const QString& title, const QString& text, std::function<void()> on_yes) {
+  auto* box = new QMessageBox(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent);
+  box->setDefaultButton(QMessageBox::No);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setWindowModality(Qt::ApplicationModal);
+  QObject::connect(box, &QMessageBox::finished, box, [on_yes = std::move(on_yes)](int result) {
+    if (result == QMessageBox::Yes) on_yes();
+  });
+  box->show();
+  return box;
+}
+
 WidgetStack::WidgetStack(QWidget* owner) : layout_(new QVBoxLayout(owner)) {
   layout_->setContentsMargins(0, 0, 0, 0);
   layout_->setSpacing(0);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <string>
 
 class QFont;
@@ -38,6 +39,10 @@ QMessageBox* show_message_box(QWidget* parent, BoxKind kind, const QString& titl
 
 // An error box titled "错误".
 void show_error(QWidget* parent, const QString& text);
+
+// Shows an application-modal question with Qt's Yes and No buttons (No the default) and returns at once, as
+// show_message_box does; `on_yes` runs once Yes closes it.
+QMessageBox* ask(QWidget* parent, const QString& title, const QString& text, std::function<void()> on_yes);
 
 // Widgets stacked from the top down, each centred across the width with padding outside it. A hidden widget
 // keeps its place in the stack but takes no room.

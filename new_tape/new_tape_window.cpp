@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "new_tape_entry.h"
+#include "new_tape_family.h"
+#include "tape_families.h"
 
 namespace tape::new_tape {
 
@@ -19,5 +21,11 @@ NewTapeWindow::NewTapeWindow(AppFolders folders)
 }
 
 void NewTapeWindow::on_generate() { generate(std::make_shared<NewTape>()); }
+
+std::shared_ptr<const TapeFamily> NewTapeWindow::repair_kind() const { return family(); }
+
+TapeHint NewTapeWindow::repair_hint(const ParentTexts& /*entries*/) const {
+  return TapeHint::of_kind(repair::every_tape_family(), family());
+}
 
 }  // namespace tape::new_tape

@@ -22,6 +22,8 @@ class NewTapeWindow : public GeneratorWindow {
 
  protected:
   // Photos are of a new tape.
+  [[nodiscard]] std::shared_ptr<const TapeFamily> repair_kind() const override;
+  [[nodiscard]] TapeHint repair_hint(const ParentTexts& entries) const override;
   [[nodiscard]] std::optional<ParentTexts> repair_parent() const override { return std::nullopt; }
 
  private:

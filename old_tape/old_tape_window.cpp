@@ -9,6 +9,8 @@
 
 #include "number_text.h"
 #include "old_tape_entry.h"
+#include "old_tape_family.h"
+#include "tape_families.h"
 
 namespace tape::old_tape {
 
@@ -48,6 +50,12 @@ void OldTapeWindow::on_generate() {
   } else {
     generate(std::make_shared<ParentTape>());
   }
+}
+
+std::shared_ptr<const TapeFamily> OldTapeWindow::repair_kind() const { return family(); }
+
+TapeHint OldTapeWindow::repair_hint(const ParentTexts& entries) const {
+  return parent_entries_hint(entries.start, entries.end, repair::every_tape_family());
 }
 
 std::optional<ParentTexts> OldTapeWindow::repair_parent() const {

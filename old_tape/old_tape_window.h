@@ -41,6 +41,9 @@ class OldTapeWindow : public GeneratorWindow {
   void show_parent_page();
 
  protected:
+  [[nodiscard]] std::shared_ptr<const TapeFamily> repair_kind() const override;
+  // The repair page's parent entries: every book while both are empty, otherwise the parent they hold.
+  [[nodiscard]] TapeHint repair_hint(const ParentTexts& entries) const override;
   // The parent of the sub-tape page; on the parent page the entries as typed.
   [[nodiscard]] std::optional<ParentTexts> repair_parent() const override;
 

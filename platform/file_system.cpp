@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <system_error>
@@ -333,5 +334,16 @@ std::filesystem::path path_from_utf8(std::string_view text) {
 }
 
 #endif
+
+std::optional<std::filesystem::path> environment_folder(const char* name) {
+#ifdef _WIN32
+  const std::optional<std::wstring> wide_name = detail::exact_wide_from_utf8(name);
+  const wchar_t* value = wide_name ? _wgetenv(wide_name->c_str()) : nullptr;
+#else
+  const char* value = std::getenv(name);
+#endif
+  if (value == nullptr || value[0] == 0) return std::nullopt;
+  return std::filesystem::path(value);
+}
 
 }  // namespace tape

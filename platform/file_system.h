@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -56,5 +57,9 @@ void replace_file(const std::filesystem::path& from, const std::filesystem::path
 // Windows, whose names are UTF-16, text that is not UTF-8 throws InvalidInput; elsewhere the bytes are the
 // name.
 [[nodiscard]] std::filesystem::path path_from_utf8(std::string_view text);
+
+// The folder the environment variable `name` names, when it is set and not empty (read as the system's wide
+// text on Windows, so that any folder name arrives whole).
+[[nodiscard]] std::optional<std::filesystem::path> environment_folder(const char* name);
 
 }  // namespace tape

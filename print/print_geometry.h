@@ -18,9 +18,8 @@ inline constexpr double TAPE_HEIGHT_MM = BORDER_TOP_MM + INNER_HEIGHT_MM + BORDE
 inline constexpr double TICK_WIDTH_MM = mm_of_px(TICK_WIDTH_PX);    // standing right of its position
 inline constexpr double TICK_HEIGHT_MM = mm_of_px(TICK_HEIGHT_PX);  // standing on the inner bottom edge
 inline constexpr double LABEL_FONT_MM = mm_of_px(LABEL_FONT_PX);
-// A label starts 3 px right of its tick and is moved right by 45 % of its own width.
+// A label starts 3 px right of its tick and is moved right by LABEL_WIDTH_SHIFT of its own width.
 inline constexpr double LABEL_SHIFT_MM = mm_of_px(LABEL_SHIFT_PX);
-inline constexpr double LABEL_WIDTH_SHIFT = 0.45;
 // Where a 12 px label whose box ends 1 px below the inner bottom edge has its baseline in a browser.
 inline constexpr double LABEL_BASELINE_MM = INNER_HEIGHT_MM - mm_of_px(1.8);
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <opencv2/aruco.hpp>
 #include <opencv2/imgproc.hpp>
+#include <optional>
 
 namespace tape::reading {
 
@@ -67,13 +68,20 @@ void scale_up(std::vector<Marker>& markers, int factor, cv::Point origin) {
   }
 }
 
-// The marker found again on a crop of `grey` around where it was seen; unchanged when it is not found there.
-void refine(const cv::Mat& grey, Marker& marker) {
-  const double side = side_of(marker);
+// The marker of code `id` (any code for -1) found on a crop of `grey` around `corners`, where a marker was
+// seen or is expected: the crop reduced only so far that the marker's side stays above REFINE_SIDE, or
+// enlarged to reach it, for exact corners whatever stood near it on a coarser level.
+std::optional<Marker> found_near(const cv::Mat& grey, const std::array<cv::Point2d, 4>& corners, int id) {
+  Marker seen;
+  seen.id = id;
+  seen.corners = corners;
+  for (const cv::Point2d& c : corners) seen.centre += c / 4;
+  const double side = side_of(seen);
+  if (!(side >= MIN_READABLE_SIDE / 2)) return std::nullopt;
   int factor = 1;
   while (side / (2 * factor) >= REFINE_SIDE) factor *= 2;
-  double left = marker.corners[0].x, right = left, top = marker.corners[0].y, bottom = top;
-  for (const cv::Point2d& c : marker.corners) {
+  double left = corners[0].x, right = left, top = corners[0].y, bottom = top;
+  for (const cv::Point2d& c : corners) {
     left = std::min(left, c.x);
     right = std::max(right, c.x);
     top = std::min(top, c.y);
@@ -84,16 +92,39 @@ void refine(const cv::Mat& grey, Marker& marker) {
       cv::Rect(cv::Point(static_cast<int>(left - margin), static_cast<int>(top - margin)),
                cv::Point(static_cast<int>(right + margin) + 1, static_cast<int>(bottom + margin) + 1)) &
       cv::Rect(0, 0, grey.cols, grey.rows);
-  if (region.width < 2 * factor * MIN_READABLE_SIDE || region.height < 2 * factor * MIN_READABLE_SIDE) return;
-  std::vector<Marker> found =
-      detect_markers(reduced(grey, region, factor), 0.6 * side / factor, 1.6 * side / factor);
-  scale_up(found, factor, region.tl());
-  for (const Marker& again : found) {
-    if (again.id == marker.id && cv::norm(again.centre - marker.centre) < 0.25 * side) {
-      marker = again;
-      return;
+  std::vector<Marker> found;
+  if (side < REFINE_SIDE) {
+    // A small marker is found on its crop enlarged: the corners of cells a few pixels wide come out closer
+    // to the truth than on the crop as it is.
+    if (region.width < MIN_READABLE_SIDE / 2 || region.height < MIN_READABLE_SIDE / 2) return std::nullopt;
+    const int enlarge = static_cast<int>(std::ceil(REFINE_SIDE / side));
+    cv::Mat larger;
+    cv::resize(grey(region), larger, cv::Size(), enlarge, enlarge, cv::INTER_CUBIC);
+    found = detect_markers(larger, 0.6 * side * enlarge, 1.6 * side * enlarge);
+    for (Marker& again : found) {
+      again.centre = {};
+      for (cv::Point2d& corner : again.corners) {
+        corner =
+            (corner + cv::Point2d(0.5, 0.5)) / enlarge - cv::Point2d(0.5, 0.5) + cv::Point2d(region.tl());
+        again.centre += corner / 4;
+      }
     }
+  } else {
+    if (region.width < 2 * factor * MIN_READABLE_SIDE || region.height < 2 * factor * MIN_READABLE_SIDE) {
+      return std::nullopt;
+    }
+    found = detect_markers(reduced(grey, region, factor), 0.6 * side / factor, 1.6 * side / factor);
+    scale_up(found, factor, region.tl());
   }
+  for (const Marker& again : found) {
+    if ((id < 0 || again.id == id) && cv::norm(again.centre - seen.centre) < 0.25 * side) return again;
+  }
+  return std::nullopt;
+}
+
+// The marker found again around where it was seen; unchanged when it is not found there.
+void refine(const cv::Mat& grey, Marker& marker) {
+  if (std::optional<Marker> again = found_near(grey, marker.corners, marker.id)) marker = *again;
 }
 
 }  // namespace
@@ -107,6 +138,12 @@ std::vector<Marker> detect_markers(const cv::Mat& image, double min_side, double
   params->minMarkerPerimeterRate = 4 * min_side / longest;
   params->maxMarkerPerimeterRate = 4 * max_side / longest;
   params->cornerRefinementMethod = cv::aruco::CORNER_REFINE_SUBPIX;
+  // Small and blurred markers: each cell sampled at 8 x 8 pixels from its inner part (its rim, which blur
+  // mixes with the neighbours, left out), and a bit more corrected. A marker read as the wrong code still
+  // has to fit the code book's sequence with its neighbours, which a misread never does.
+  params->perspectiveRemovePixelPerCell = 8;
+  params->perspectiveRemoveIgnoredMarginPerCell = 0.2;
+  params->errorCorrectionRate = 0.8;
   std::vector<std::vector<cv::Point2f>> corners;
   std::vector<int> ids;
   cv::aruco::detectMarkers(grey, cv::aruco::getPredefinedDictionary(cv::aruco::DICT_6X6_1000), corners, ids,
@@ -120,6 +157,17 @@ std::vector<Marker> detect_markers(const cv::Mat& image, double min_side, double
     }
   }
   return markers;
+}
+
+std::vector<Marker> detect_markers_near(const cv::Mat& image,
+                                        const std::vector<std::array<cv::Point2d, 4>>& where) {
+  std::vector<Marker> found;
+  if (image.empty()) return found;
+  const cv::Mat grey = grey_of(image);
+  for (const auto& corners : where) {
+    if (std::optional<Marker> marker = found_near(grey, corners, -1)) found.push_back(*marker);
+  }
+  return found;
 }
 
 std::vector<Marker> detect_markers_any_scale(const cv::Mat& image) {

@@ -30,4 +30,11 @@ struct Marker {
 // of `image`. An empty image gives no markers.
 [[nodiscard]] std::vector<Marker> detect_markers_any_scale(const cv::Mat& image);
 
+// The markers of `image` found where markers are expected: for each quad of corners (a marker's top-left,
+// top-right, bottom-right and bottom-left, as Marker::corners), a marker of any code found on a crop around
+// it, enlarged when it is small, standing within a quarter of its side of where it is expected. For the
+// markers a first look missed, once the strip's place in the photo is known.
+[[nodiscard]] std::vector<Marker> detect_markers_near(const cv::Mat& image,
+                                                      const std::vector<std::array<cv::Point2d, 4>>& where);
+
 }  // namespace tape::reading

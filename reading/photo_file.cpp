@@ -33,7 +33,7 @@ PhotoRead read_photo_file(const std::filesystem::path& path, std::stop_token sto
 PhotoLocation locate_photo_file(const std::filesystem::path& path, const TapeHint& hint,
                                 std::stop_token stop) {
   PhotoRead photo = read_photo_file(path, stop);
-  TapePlace place = locate(column_codes(photo), hint);
+  TapePlace place = locate(column_codes(photo), scale_labels(photo), hint);
   return {std::move(photo), std::move(place)};
 }
 

@@ -2,15 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <limits>
 #include <map>
 #include <opencv2/imgproc.hpp>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
 
 #include "number_text.h"
 #include "reading_refused.h"
+#include "scale_labels.h"
 #include "tape_geometry.h"
 
 namespace tape::reading {
@@ -30,6 +33,9 @@ constexpr double PLACE_TOLERANCE = 0.2;
 // How far a column may stand from a whole number of columns, and a marker from its row, once fitted.
 constexpr double OFF_PITCH_TOLERANCE = 0.25;
 constexpr double OFF_ROW_TOLERANCE_MM = 3;
+// A marker off its row by up to this much, where no other strip could stand, is one whose corners were drawn
+// wrong (by blur or a smudge beside it): left out as the fit's outliers are, rather than the photo refused.
+constexpr double MISDRAWN_MM = 5;
 // Runs this many columns or fewer from the columns already placed are placed by rounding; farther ones
 // across a gap are placed by comparing fits.
 constexpr double NEIGHBOUR_DISTANCE = 1.5;
@@ -37,6 +43,12 @@ constexpr double NEIGHBOUR_DISTANCE = 1.5;
 // how much worse than the best fit the next best must be for a gap's width to be sure.
 constexpr double MAX_FIT_ERROR = 0.08;
 constexpr double GAP_CERTAINTY_RATIO = 3;
+// Markers whose corners the fit cannot explain that are left out, one at a time, before the strip is called
+// not flat; never below this many markers.
+constexpr int MAX_OUTLIERS = 2;
+constexpr std::size_t MIN_MARKERS_LEFT = 6;
+// Columns beyond the first and last read that are looked at again for markers a first look missed.
+constexpr std::int64_t MAX_COLUMNS_BEYOND = 60;
 // Largest corner error (in marker sides) of the final fit: more means the markers do not lie on one flat
 // strip.
 constexpr double MAX_CORNER_ERROR = 0.2;
@@ -275,24 +287,26 @@ class Strip {
       if (!taken_.insert({column, part.row}).second) throw ReadingRefused(SAME_PLACE);
       columns_.insert(column);
       add(part, column, tape_, image_, sides_);
+      owners_.insert(owners_.end(), 4, part.seen);
     }
     fit_ = fit_homography(tape_, image_);
     inverse_ = fit_.inv();
   }
 
-  // Root-mean-square corner error, in marker sides, of the fit through the placed corners and `group` at
-  // `shift`.
+  // Root-mean-square error, in marker sides, of `group`'s own corners by the fit through the placed corners
+  // and the group at `shift`. The group's own: the placed corners, many more, would hide how badly a wrong
+  // shift bends the fit where the group is.
   [[nodiscard]] double error_with(const Group& group, std::int64_t shift) const {
     std::vector<cv::Point2d> tape = tape_, image = image_;
     std::vector<double> sides = sides_;
     for (const Part& part : group.parts) add(part, shift + part.column, tape, image, sides);
     const Homography fit = fit_homography(tape, image);
     double sum = 0;
-    for (std::size_t i = 0; i < tape.size(); ++i) {
+    for (std::size_t i = tape_.size(); i < tape.size(); ++i) {
       const double miss = cv::norm(apply(fit, tape[i]) - image[i]) / sides[i];
       sum += miss * miss;
     }
-    return std::sqrt(sum / static_cast<double>(tape.size()));
+    return std::sqrt(sum / static_cast<double>(tape.size() - tape_.size()));
   }
 
   // The tape point, in mm, of an image point.
@@ -315,11 +329,12 @@ class Strip {
     return best;
   }
 
-  // Largest corner error of the fit, in marker sides.
-  [[nodiscard]] double worst_corner_error() const {
-    double worst = 0;
+  // Largest corner error of the fit, in marker sides, and the marker (its index in `seen`) it belongs to.
+  [[nodiscard]] std::pair<double, std::size_t> worst_corner() const {
+    std::pair<double, std::size_t> worst{0, 0};
     for (std::size_t i = 0; i < tape_.size(); ++i) {
-      worst = std::max(worst, cv::norm(apply(fit_, tape_[i]) - image_[i]) / sides_[i]);
+      const double miss = cv::norm(apply(fit_, tape_[i]) - image_[i]) / sides_[i];
+      if (miss > worst.first) worst = {miss, owners_[i]};
     }
     return worst;
   }
@@ -343,6 +358,7 @@ class Strip {
   std::set<std::int64_t> columns_;                // columns holding a placed marker
   std::vector<cv::Point2d> tape_, image_;         // the placed corners
   std::vector<double> sides_;                     // their markers' sides
+  std::vector<std::size_t> owners_;               // and the markers themselves (their index in seen_)
   Homography fit_, inverse_;
 };
 
@@ -358,6 +374,18 @@ void refuse_off_row(double off_mm) {
                        " mm：这些码不在同一条码带上。请只拍一条平放的码带");
 }
 
+// The marker `seen` (its index) stands `off_mm` off its row: misdrawn when that is little enough, which
+// read_markers_leaving_out turns into leaving it out; off the strip otherwise.
+struct Misdrawn {
+  std::size_t seen = 0;
+  double off_mm = 0;
+};
+
+void refuse_off_row(double off_mm, std::size_t seen) {
+  if (off_mm <= MISDRAWN_MM) throw Misdrawn{seen, off_mm};
+  refuse_off_row(off_mm);
+}
+
 // Checks that the placed group's markers stand at whole columns and on their rows by the current fit.
 void check_placed(const Strip& strip, const std::vector<Seen>& seen, const Group& group) {
   for (const Part& part : group.parts) {
@@ -365,7 +393,7 @@ void check_placed(const Strip& strip, const std::vector<Seen>& seen, const Group
     const double off = std::abs(column - static_cast<double>(group.shift + part.column));
     if (off > OFF_PITCH_TOLERANCE) refuse_off_pitch(off);
     const double off_row_mm = std::abs(strip.row_of(seen[part.seen]) - part.row) * ROW_PITCH_MM;
-    if (off_row_mm > OFF_ROW_TOLERANCE_MM) refuse_off_row(off_row_mm);
+    if (off_row_mm > OFF_ROW_TOLERANCE_MM) refuse_off_row(off_row_mm, part.seen);
   }
 }
 
@@ -395,13 +423,115 @@ Estimate estimate(const Strip& strip, const std::vector<Seen>& seen, const Group
 void settle_row(Group& lone, double row) {
   const double off_top = std::abs(row) * ROW_PITCH_MM;
   const double off_bottom = std::abs(row - 1) * ROW_PITCH_MM;
-  if (std::min(off_top, off_bottom) > OFF_ROW_TOLERANCE_MM) refuse_off_row(std::min(off_top, off_bottom));
+  if (std::min(off_top, off_bottom) > OFF_ROW_TOLERANCE_MM) {
+    refuse_off_row(std::min(off_top, off_bottom), lone.parts.front().seen);
+  }
   lone.parts.front().row = off_top <= off_bottom ? 0 : 1;
 }
 
 Homography shifted(const Homography& fit, std::int64_t first_column) {
   const Homography move(1, 0, COLUMN_PITCH_MM * static_cast<double>(first_column), 0, 1, 0, 0, 0, 1);
   return fit * move;
+}
+
+// The markers of the longest run of neighbouring columns alone: a strip's start, where the whole cannot be
+// read yet.
+std::vector<Marker> longest_run(const std::vector<Marker>& markers) {
+  std::vector<Seen> seen;
+  for (const Marker& marker : markers) seen.push_back(seen_of(marker));
+  const auto columns = pair_columns(seen);
+  if (columns.empty()) return {};
+  const std::vector<Group> runs = column_runs(seen, columns);
+  const auto longest = std::max_element(runs.begin(), runs.end(), [](const Group& a, const Group& b) {
+    return a.parts.size() < b.parts.size();
+  });
+  std::vector<Marker> run;
+  for (const Part& part : longest->parts) run.push_back(*seen[part.seen].marker);
+  return run;
+}
+
+// Where the strip `photo` puts markers that `markers` lack: every marker place from the first column to the
+// last the photo shows whole, beyond those read too, that no marker stands near.
+std::vector<std::array<cv::Point2d, 4>> places_missed(const cv::Mat& image, const PhotoRead& photo,
+                                                      const std::vector<Marker>& markers) {
+  Homography h;
+  for (int k = 0; k < 9; ++k) h(k / 3, k % 3) = photo.tape_to_image[static_cast<std::size_t>(k)];
+  const auto quad = [&](std::int64_t column, int row) {
+    std::array<cv::Point2d, 4> corners;
+    const auto tape = tape_corners(column, row);
+    for (int k = 0; k < 4; ++k) corners[k] = apply(h, tape[k]);
+    return corners;
+  };
+  const auto shown = [&](const std::array<cv::Point2d, 4>& corners) {
+    return std::all_of(corners.begin(), corners.end(), [&](const cv::Point2d& c) {
+      return c.x >= 0 && c.y >= 0 && c.x < image.cols && c.y < image.rows;
+    });
+  };
+  const auto taken = [&](const std::array<cv::Point2d, 4>& corners) {
+    const cv::Point2d centre = (corners[0] + corners[1] + corners[2] + corners[3]) / 4;
+    const double side = cv::norm(corners[1] - corners[0]);
+    return std::any_of(markers.begin(), markers.end(),
+                       [&](const Marker& m) { return cv::norm(m.centre - centre) < PLACE_TOLERANCE * side; });
+  };
+  std::vector<std::array<cv::Point2d, 4>> missed;
+  // The marker places of `column`; false once the photo shows neither.
+  const auto look_at = [&](std::int64_t column) {
+    bool any_shown = false;
+    for (const int row : {0, 1}) {
+      const auto corners = quad(column, row);
+      if (!shown(corners)) continue;
+      any_shown = true;
+      if (!taken(corners)) missed.push_back(corners);
+    }
+    return any_shown;
+  };
+  const std::int64_t last = photo.columns.back().codes.offset;
+  for (std::int64_t column = 0; column <= last; ++column) (void)look_at(column);
+  for (std::int64_t column = -1; column >= -MAX_COLUMNS_BEYOND && look_at(column); --column) {
+  }
+  for (std::int64_t column = last + 1; column <= last + MAX_COLUMNS_BEYOND && look_at(column); ++column) {
+  }
+  return missed;
+}
+
+// The strip `markers` show, with the markers a first look missed found where the strip puts them: small or
+// blurred ones found again on enlarged crops. Where the markers first found cannot be read as one strip, the
+// longest run of them shows where to look. Throws what reading the markers first found throws when the
+// markers found then still cannot be read.
+PhotoRead with_markers_missed(const cv::Mat& image, const std::vector<Marker>& markers) {
+  std::optional<PhotoRead> first;
+  std::exception_ptr refusal;
+  try {
+    first = read_markers(markers);
+  } catch (const ReadingRefused&) {
+    refusal = std::current_exception();
+  }
+  std::optional<PhotoRead> guide = first;
+  if (!guide) {
+    try {
+      const std::vector<Marker> run = longest_run(markers);
+      if (!run.empty()) guide = read_markers(run);
+    } catch (const ReadingRefused&) {
+      // No run to look from: the first refusal stands.
+    }
+  }
+  if (!guide || image.empty()) {
+    if (first) return *first;
+    std::rethrow_exception(refusal);
+  }
+  const std::vector<Marker> more = detect_markers_near(image, places_missed(image, *guide, markers));
+  if (more.empty()) {
+    if (first) return *first;
+    std::rethrow_exception(refusal);
+  }
+  std::vector<Marker> all = markers;
+  all.insert(all.end(), more.begin(), more.end());
+  try {
+    return read_markers(all);
+  } catch (const ReadingRefused&) {
+    if (first) return *first;
+    std::rethrow_exception(refusal);
+  }
 }
 
 }  // namespace
@@ -427,9 +557,43 @@ std::vector<ColumnCodes> column_codes(const PhotoRead& photo) {
   return codes;
 }
 
-PhotoRead read_photo(const cv::Mat& image) { return read_markers(detect_markers_any_scale(image)); }
+std::vector<ScaleLabel> scale_labels(const PhotoRead& photo) {
+  std::vector<ScaleLabel> labels;
+  for (const LabelRead& label : photo.labels) {
+    if (label.confident) labels.push_back({label.tick_mm, label.value_cm});
+  }
+  return labels;
+}
 
-PhotoRead read_markers(const std::vector<Marker>& markers) {
+PhotoRead read_photo(const cv::Mat& image) { return read_photo(image, detect_markers_any_scale(image)); }
+
+PhotoRead read_photo(const cv::Mat& image, const std::vector<Marker>& markers) {
+  PhotoRead photo = with_markers_missed(image, markers);
+  LabelReading labels = read_labels(image, photo, process_digit_reader());
+  photo.labels = std::move(labels.labels);
+  photo.labels_note = std::move(labels.note);
+  return photo;
+}
+
+namespace {
+
+// read_markers, leaving out up to `outliers_left` markers the fit through the others cannot explain.
+PhotoRead read_markers_once(const std::vector<Marker>& markers, int outliers_left);
+
+// Markers misdrawn or whose corners the fit cannot explain (read_markers_once throws Misdrawn or leaves them
+// out itself), left out one at a time while `outliers_left` and enough markers are left.
+PhotoRead read_markers_leaving_out(const std::vector<Marker>& markers, int outliers_left) {
+  try {
+    return read_markers_once(markers, outliers_left);
+  } catch (const Misdrawn& misdrawn) {
+    if (outliers_left == 0 || markers.size() <= MIN_MARKERS_LEFT) refuse_off_row(misdrawn.off_mm);
+    std::vector<Marker> others = markers;
+    others.erase(others.begin() + static_cast<std::ptrdiff_t>(misdrawn.seen));
+    return read_markers_leaving_out(others, outliers_left - 1);
+  }
+}
+
+PhotoRead read_markers_once(const std::vector<Marker>& markers, int outliers_left) {
   if (markers.empty()) throw ReadingRefused(NO_MARKERS);
   std::vector<Seen> seen;
   for (const Marker& marker : markers) seen.push_back(seen_of(marker));
@@ -471,8 +635,13 @@ PhotoRead read_markers(const std::vector<Marker>& markers) {
       }
     }
     if (next->column_run) {
-      if (std::abs(best.row) * ROW_PITCH_MM > OFF_ROW_TOLERANCE_MM)
-        refuse_off_row(std::abs(best.row) * ROW_PITCH_MM);
+      if (std::abs(best.row) * ROW_PITCH_MM > OFF_ROW_TOLERANCE_MM) {
+        // A single column off its rows: the one of its markers farther off them.
+        if (next->parts.size() != 2) refuse_off_row(std::abs(best.row) * ROW_PITCH_MM);
+        const auto off = [&](const Part& part) { return std::abs(strip.row_of(seen[part.seen]) - part.row); };
+        const Part& worse = off(next->parts[0]) > off(next->parts[1]) ? next->parts[0] : next->parts[1];
+        refuse_off_row(std::abs(best.row) * ROW_PITCH_MM, worse.seen);
+      }
     } else {
       settle_row(*next, best.row);
     }
@@ -496,7 +665,17 @@ PhotoRead read_markers(const std::vector<Marker>& markers) {
     check_placed(strip, seen, *next);
   }
   for (const Group& group : groups) check_placed(strip, seen, group);
-  if (strip.worst_corner_error() > MAX_CORNER_ERROR) throw ReadingRefused(NOT_FLAT);
+  const auto [worst, owner] = strip.worst_corner();
+  if (worst > MAX_CORNER_ERROR) {
+    // One marker whose corners the fit through all the others cannot explain (its corners drawn by a smudge
+    // or a blurred neighbour) is read as unread: the damage's, never a place's.
+    if (outliers_left == 0 || markers.size() <= MIN_MARKERS_LEFT) throw ReadingRefused(NOT_FLAT);
+    std::vector<Marker> others;
+    for (std::size_t i = 0; i < markers.size(); ++i) {
+      if (i != owner) others.push_back(markers[i]);
+    }
+    return read_markers_leaving_out(others, outliers_left - 1);
+  }
 
   // The columns read, from the first along the tape.
   std::map<std::int64_t, ColumnCodes> read;
@@ -520,6 +699,12 @@ PhotoRead read_markers(const std::vector<Marker>& markers) {
     if (!read.contains(first + offset)) photo.unread_offsets.push_back(offset);
   }
   return photo;
+}
+
+}  // namespace
+
+PhotoRead read_markers(const std::vector<Marker>& markers) {
+  return read_markers_leaving_out(markers, MAX_OUTLIERS);
 }
 
 }  // namespace tape::reading

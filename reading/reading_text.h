@@ -1,13 +1,70 @@
-// What reading photos says to the user when a photo file cannot be taken: the reasons in Chinese, and the
-// line that names the file. Pure functions; safe from any thread.
+// What the reading of photos says to the user: the texts of locate's answers and refusals, of the labels
+// read, and when a photo file cannot be taken, the reasons and the line that names the file. Pure functions;
+// safe from any thread.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "tape_family.h"
 
 namespace tape::reading {
+
+// One place as a refusal names it: "码本 83 的旧码带（母码带终点 66.44–68.07 m）的 57.62 m 处", "新码带的
+// 4700.00 m 处"; several kinds making the same place are joined: "新码带或码本 700 的旧码带（…）的 4700.00 m
+// 处".
+struct NamedPlace {
+  TapeFamilies families;
+  std::int32_t book_size = 0;
+  std::int64_t first_column = 0;
+};
+[[nodiscard]] std::string named_place_text(const NamedPlace& place);
+
+// Places joined with "；", at most six, then how many there are in all.
+[[nodiscard]] std::string named_places_text(const std::vector<NamedPlace>& places);
+
+// The tapes of a place as the answer to a named tape's refusal puts them: "母码带终点 58.54–60.07 m 的码带",
+// "新码带", joined with "或".
+[[nodiscard]] std::string place_tapes_text(const NamedPlace& place);
+
+// "读出的 4 列"
+[[nodiscard]] std::string columns_read_text(std::size_t columns);
+
+// "只读出 1 列完整的码，且没有两列相邻：…"
+[[nodiscard]] std::string no_neighbours_text(std::size_t columns);
+
+// "读出的 3 列不符合任何码带的码本：…"
+[[nodiscard]] std::string no_book_text(std::size_t columns);
+
+// What settles a choice between places: more columns always; a tape's range where a kind named by range is
+// among them.
+[[nodiscard]] std::string settle_text(const std::vector<NamedPlace>& places);
+
+// "母码带 0.0–67.0 m（码本 83）"
+[[nodiscard]] std::string named_tape_text(const TapeFamily& family, const WholeTape& tape, std::int32_t book);
+
+// The refusal of labels that agree with no place the codes fit: "照片上的刻度是 5385 cm，与读出的码不符：…"
+[[nodiscard]] std::string labels_disagree_text(std::int64_t first_label_cm,
+                                               const std::vector<NamedPlace>& places);
+
+// The refusal of the place `settled` that the codes and labels give when it is not where the hint says.
+// `in_named_book` holds where the codes stand in the named tape's book (or in the named kind's books), when
+// they stand there.
+//   "照片上的刻度是 5385 cm，母码带 0–67 m 的码本里这几列在 57.62 m：请核对母码带的终点；按刻度应为母码带终点
+//    58.54–60.07 m 的码带的 53.82 m"
+[[nodiscard]] std::string labels_contradict_hint_text(std::int64_t first_label_cm, const TapeHint& hint,
+                                                      const std::vector<NamedPlace>& in_named_book,
+                                                      const NamedPlace& settled);
+
+// Why a photo's scale labels were not read: "没有找到刻度数字的识别数据 eng.traineddata（程序旁的 tessdata
+// 文件夹中）：只凭码定位", ...
+[[nodiscard]] std::string no_digit_model_text();
+[[nodiscard]] std::string digit_model_broken_text();
+[[nodiscard]] std::string labels_too_small_text(double px_per_mm);
+[[nodiscard]] std::string no_label_read_text();
 
 // The formats a photo may come in, as every refusal of a format names them.
 inline constexpr char PHOTO_FORMATS_TEXT[] = "JPEG、PNG 和 HEIC/HEIF";

@@ -95,15 +95,16 @@ std::string named_in_place(std::string text, const std::string& staging, const s
 
 }  // namespace
 
-RepairResult make_piece(const Survey& survey, const reading::TapeHint& hint, const Piece& piece,
+RepairResult make_piece(const Survey& survey, const TapeHint& hint, const Piece& piece,
                         const print::Paper& paper, const AppFolders& folders, JobProgress* progress,
                         std::stop_token stop) {
+  check_covers(piece, survey.place);
   const std::filesystem::path output_folder = _output_dir(folders);
   const Staging staging(output_folder);
   RepairResult result;
   try {
     staging.create();
-    const PieceJob made = piece_job(piece, survey.place, hint, staging.path(), folders.code_folder);
+    const PieceMaking made = piece_job(piece, survey.place, hint, staging.path(), folders.code_folder);
 
     GenerationOptions options;
     options.progress = progress;

@@ -25,16 +25,17 @@ struct RepairResult {
   ReadBack read_back;                // what reading the print file back found
 };
 
-// Makes `piece` of the tape `survey` found (with `hint`, as surveyed) on `paper` into the folders: the output
-// folder is prepared as for a generation (created when missing; it and the code folder must exist), the
-// document and print file are written into a hidden folder inside it and read back, and only when every
+// Makes `piece` of the tape `survey` found (with `hint`, as surveyed) on `paper` into the folders, once it
+// covers the damage (check_covers; InvalidInput naming the columns left out otherwise, nothing written): the
+// output folder is prepared as for a generation (created when missing; it and the code folder must exist),
+// the document and print file are written into a hidden folder inside it and read back, and only when every
 // column reads as the laid tape's codes at those columns do they take their names in the output folder
 // (replacing earlier files of those names). Otherwise nothing is kept and an earlier file stays as it was.
 // Writes the generation's progress lines, and once the files are in place the lines naming them. Counts the
 // generation and the read-back in `progress`, step by step. Throws GeneralFailure (the folders, the
 // generation, the read-back naming the column that failed; each naming a file where it was to go, never the
 // hidden folder), GenerationStopped once `stop` is requested.
-[[nodiscard]] RepairResult make_piece(const Survey& survey, const reading::TapeHint& hint, const Piece& piece,
+[[nodiscard]] RepairResult make_piece(const Survey& survey, const TapeHint& hint, const Piece& piece,
                                       const print::Paper& paper, const AppFolders& folders,
                                       JobProgress* progress = nullptr, std::stop_token stop = {});
 

@@ -9,6 +9,9 @@ namespace tape::repair {
 
 namespace {
 
+// Labels a text names at most, then how many there are.
+constexpr std::size_t MAX_LABELS_NAMED = 6;
+
 std::string metres(std::int64_t column) { return column_edge_text(column); }
 
 // Metres as typed, without a needless ".0": 60 -> "60", 12.35 -> "12.35".
@@ -21,6 +24,12 @@ std::string plain_metres(double value) {
 // Where to cut before the column at `edge`: its metres and the two columns either side of the gap.
 std::string cut_at(std::int64_t edge) {
   return metres(edge) + " m 处（" + metres(edge - 1) + " m 与 " + metres(edge) + " m 两列之间的空隙中间）";
+}
+
+// "（码本 700）" for a kind of one book, nothing otherwise.
+std::string only_book_text(const TapeFamily& family) {
+  const std::vector<FamilyBook> books = family.books();
+  return books.size() == 1 ? "（码本 " + std::to_string(books.front().size) + "）" : std::string();
 }
 
 // Consecutive columns joined into stretches: "第 8–9 列（0.16–0.20 m）、第 12 列（0.24–0.26 m）".
@@ -40,30 +49,42 @@ std::string stretches_text(const std::vector<std::int64_t>& columns) {
 
 }  // namespace
 
-std::string hint_text(const reading::TapeHint& hint) {
-  switch (hint.kind) {
-    case reading::TapeHint::Kind::new_tape:
-      return "按新码带（码本 " + std::to_string(reading::NEW_TAPE_BOOK) + "）";
-    case reading::TapeHint::Kind::parent_range:
-      return "按母码带 " + plain_metres(hint.parent_start) + "–" + plain_metres(hint.parent_end) + " m";
-    case reading::TapeHint::Kind::any:
-      break;
+std::string hint_text(const TapeHint& hint) {
+  if (!hint.named) return "未给出母码带：在所有码本中查找";
+  if (hint.tape) {
+    return "按" + std::string(hint.named->range_name()) + " " + plain_metres(hint.tape->start) + "–" +
+           plain_metres(hint.tape->end) + " m";
   }
-  return "未给出母码带：在所有码本中查找";
+  return "按" + std::string(hint.named->name()) + only_book_text(*hint.named);
 }
 
-std::string tape_text(const reading::TapePlace& place, const reading::TapeHint& hint) {
-  const std::string book = "码本 " + std::to_string(place.book_size);
-  if (place.new_tape) return "新码带（" + book + "）";
-  if (hint.kind == reading::TapeHint::Kind::parent_range) {
-    return "旧码带（母码带 " + plain_metres(hint.parent_start) + "–" + plain_metres(hint.parent_end) +
-           " m，" + book + "）";
+std::string tape_text(const reading::TapePlace& place, const TapeHint& hint) {
+  std::string text;
+  for (const auto& family : place.families) {
+    if (!text.empty()) text += "，或";
+    if (hint.tape && hint.named == family) {
+      text += std::string(family->name()) + "（" + std::string(family->range_name()) + " " +
+              plain_metres(hint.tape->start) + "–" + plain_metres(hint.tape->end) + " m，码本 " +
+              std::to_string(place.book_size) + "）";
+      continue;
+    }
+    text += std::string(family->name()) + "（码本 " + std::to_string(place.book_size);
+    if (const std::optional<EndRange> ends = family->book_ends(place.book_size)) {
+      text += "，" + std::string(family->range_name()) + "终点在 " + fixed_text(ends->min, 2) + "–" +
+              fixed_text(ends->max, 2) + " m 之间";
+    }
+    text += "）";
   }
-  return "旧码带（" + book + "，母码带终点在 " + fixed_text(place.parent_end_min, 2) + "–" +
-         fixed_text(place.parent_end_max, 2) + " m 之间）";
+  return text;
 }
 
-std::string place_text(const reading::TapePlace& place, const reading::TapeHint& hint) {
+std::string other_kind_text(const reading::TapePlace& place) {
+  const TapeFamily& family = *place.families.front();
+  return "照片上是" + tape_text(place, TapeHint::any(place.families)) + "：" + std::string(family.name()) +
+         "的修复片请用" + std::string(family.program_name()) + "的“照片修复”制作";
+}
+
+std::string place_text(const reading::TapePlace& place, const TapeHint& hint) {
   std::vector<std::int64_t> read;
   for (std::int64_t column = place.first_column; column <= place.last_column; ++column) {
     if (!std::binary_search(place.unread_columns.begin(), place.unread_columns.end(), column))
@@ -76,11 +97,70 @@ std::string place_text(const reading::TapePlace& place, const reading::TapeHint&
   return text;
 }
 
-std::string other_kind_text(const reading::TapePlace& place) {
-  const std::string kind = place.new_tape ? "新码带" : "旧码带";
-  const std::string program = place.new_tape ? "新码带生成器（Brindlex）" : "旧码带生成器（Brindlex_back）";
-  return "照片上是" + tape_text(place, reading::TapeHint::any()) + "：" + kind + "的修复片请用" + program +
-         "的“照片修复”制作";
+std::string labels_text(const Survey& survey) {
+  std::vector<std::int64_t> values;
+  std::string note;
+  for (const SurveyPhoto& photo : survey.photos) {
+    if (!photo.place || !photo.read) continue;
+    for (const reading::LabelRead& label : photo.read->labels) {
+      if (label.confident) values.push_back(label.value_cm);
+    }
+    if (note.empty()) note = photo.read->labels_note;
+  }
+  if (values.empty()) return "照片上的刻度: 没有读出（" + note + "）";
+  std::sort(values.begin(), values.end());
+  values.erase(std::unique(values.begin(), values.end()), values.end());
+  std::string text = "照片上的刻度: ";
+  for (std::size_t i = 0; i < values.size() && i < MAX_LABELS_NAMED; ++i) {
+    text += (i > 0 ? "、" : "") + std::to_string(values[i]) + " cm";
+  }
+  if (values.size() > MAX_LABELS_NAMED) text += " 等 " + std::to_string(values.size()) + " 个";
+  text += "，与码的位置一致";
+  if (survey.place.settled_by_labels) text += "；只凭码还符合别处，由刻度定下";
+  return text;
+}
+
+std::string set_aside_text(const SurveyPhoto& photo) {
+  std::string why;
+  try {
+    std::rethrow_exception(photo.failure);
+  } catch (const std::exception& e) {
+    why = e.what();
+  } catch (...) {
+    why = "照片 " + path_text(photo.path);
+  }
+  return "未用的照片: " + why;
+}
+
+std::string survey_text(const Survey& survey, const TapeHint& hint) {
+  std::string text = place_text(survey.place, hint) + "\n" + labels_text(survey);
+  for (const SurveyPhoto& photo : survey.photos) {
+    if (!photo.place && photo.failure) text += "\n" + set_aside_text(photo);
+  }
+  return text;
+}
+
+std::string margin_rule_text(std::string_view given) {
+  return "修复片两侧多留的列数必须是 0 到 " + std::to_string(MAX_MARGIN_COLUMNS) + " 之间的整数，而不是 '" +
+         std::string(given) + "'";
+}
+
+std::string piece_outside_tape_text(std::int64_t first_column, std::int64_t end_column) {
+  return "修复片必须在码带 " + metres(first_column) + "~" + metres(end_column) + " m 范围内";
+}
+
+std::string uncovered_text(const std::vector<std::int64_t>& columns) {
+  return "修复片没有盖住读不出的列 " + stretches_text(columns) + "：修复片必须盖住所有读不出的列";
+}
+
+std::string nothing_to_repair_text(const reading::TapePlace& place) {
+  return "照片上第 " + std::to_string(place.first_column) + " 列到第 " + std::to_string(place.last_column) +
+         " 列都读出来了，没有要修复的列；请拍下损坏处，两侧各带至少两列完好的码";
+}
+
+std::string long_piece_question(const Piece& piece, const reading::TapePlace& place) {
+  return "修复片" + piece_text(piece) + "在损坏处（" + stretches_text(place.unread_columns) + "）之外多出 " +
+         std::to_string(columns_beyond_damage(piece, place)) + " 列，比需要的长得多。仍要生成这个修复片吗？";
 }
 
 std::string piece_text(const Piece& piece) {
@@ -91,10 +171,10 @@ std::string piece_text(const Piece& piece) {
 
 std::string piece_line(const Piece& piece) { return "修复片: " + piece_text(piece); }
 
-std::string cut_text(const Piece& piece, const reading::TapePlace& place, const reading::TapeHint& hint) {
-  const TapeColumns tape = tape_columns(place, hint);
-  const bool cut_before = piece.first_column > tape.first;
-  const bool cut_after = piece.end_column < tape.end;
+std::string cut_text(const Piece& piece, const reading::TapePlace& place, const TapeHint& hint) {
+  const LaidTape tape = laid_tape(place, hint);
+  const bool cut_before = piece.first_column > tape.first_column;
+  const bool cut_after = piece.end_column < tape.end_column;
   const std::string columns = std::to_string(piece.end_column - piece.first_column);
   std::string text = "剪开原码带: ";
   if (cut_before && cut_after) {

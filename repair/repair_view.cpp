@@ -6,32 +6,45 @@
 #include "failure_text.h"
 #include "failures.h"
 #include "file_system.h"
-#include "old_tape_entry.h"
+#include "marker_detection.h"
 #include "photo_file.h"
 #include "reading_refused.h"
 #include "repair_text.h"
+#include "tape_geometry.h"
 
 namespace tape::repair {
 
 namespace {
 
-// The outline from the start of the column at `first` to the end of the column at `last` (offsets).
-reading::ColumnOutline span_outline(const reading::PhotoRead& photo, std::int64_t first, std::int64_t last) {
-  const reading::ColumnOutline start = reading::column_outline(photo, first);
-  const reading::ColumnOutline end = reading::column_outline(photo, last);
-  return {start[0], end[1], end[2], start[3]};
+// The piece's outline: from the start of the column at `first` to the end of the column at `last` (offsets),
+// across the whole tape inside its frame, so that it stands clear of the columns' own outlines.
+reading::ColumnOutline piece_outline(const reading::PhotoRead& photo, std::int64_t first, std::int64_t last) {
+  const double start = COLUMN_PITCH_MM * static_cast<double>(first);
+  const double end = COLUMN_PITCH_MM * static_cast<double>(last + 1);
+  const double bottom = mm_of_px(FRAME_INNER_HEIGHT_PX);
+  return {reading::image_point(photo, start, 0), reading::image_point(photo, end, 0),
+          reading::image_point(photo, end, bottom), reading::image_point(photo, start, bottom)};
 }
 
-// Where photos refused with `hint` lie when they lie on one place of the other kind of tape than `hint` asks
-// for.
-std::optional<reading::TapePlace> other_kind_place(std::vector<reading::PhotoRead> reads,
-                                                   const std::vector<std::filesystem::path>& paths,
-                                                   const reading::TapeHint& hint) {
-  if (hint.kind == reading::TapeHint::Kind::any) return std::nullopt;
-  const bool new_asked = hint.kind == reading::TapeHint::Kind::new_tape;
+reading::ColumnOutline outline_of(const reading::Marker& marker) {
+  reading::ColumnOutline outline;
+  for (std::size_t k = 0; k < 4; ++k) outline[k] = {marker.corners[k].x, marker.corners[k].y};
+  return outline;
+}
+
+// Whether `kind` makes the tape of `place`.
+bool makes(const reading::TapePlace& place, const TapeFamily& kind) {
+  return std::any_of(place.families.begin(), place.families.end(),
+                     [&](const auto& family) { return family.get() == &kind; });
+}
+
+// Where photos refused with `hint` lie when, placed in every book, they lie on one place that no kind `hint`
+// names makes.
+std::optional<reading::TapePlace> other_kind_place(std::vector<SurveyPhoto> photos, const TapeHint& hint) {
+  if (!hint.named) return std::nullopt;
   try {
-    const Survey anywhere = place_photos(std::move(reads), paths, reading::TapeHint::any());
-    if (anywhere.place.new_tape != new_asked) return anywhere.place;
+    const Survey anywhere = place_photos(std::move(photos), TapeHint::any(hint.families));
+    if (!makes(anywhere.place, *hint.named)) return anywhere.place;
   } catch (...) {
     // Not one place anywhere either: the refusal as it stands says why.
   }
@@ -40,45 +53,39 @@ std::optional<reading::TapePlace> other_kind_place(std::vector<reading::PhotoRea
 
 }  // namespace
 
-PhotoLook look_at_photos(const std::vector<std::filesystem::path>& paths, const reading::TapeHint& hint,
+PhotoLook look_at_photos(const std::vector<std::filesystem::path>& paths, const TapeHint& hint,
                          std::stop_token stop) {
   PhotoLook look;
+  std::vector<SurveyPhoto> photos;
   for (const std::filesystem::path& path : paths) {
     if (stop.stop_requested()) throw GenerationStopped();
     PhotoSeen& seen = look.photos.emplace_back();
-    seen.path = path;
+    SurveyPhoto& photo = photos.emplace_back();
+    seen.path = photo.path = path;
     try {
       seen.image = reading::decode_photo(path, stop);
-      seen.read = reading::read_photo(seen.image);
+      seen.markers = reading::detect_markers_any_scale(seen.image);
+      seen.read = photo.read = reading::read_photo(seen.image, seen.markers);
     } catch (const GenerationStopped&) {
       throw;
-    } catch (const reading::ReadingRefused& e) {
-      // Named as survey_photos names it.
-      if (!look.failure) {
-        look.failure =
-            std::make_exception_ptr(reading::ReadingRefused("照片 " + path_text(path) + ": " + e.what()));
-      }
     } catch (...) {
-      if (!look.failure) look.failure = std::current_exception();
+      photo.failure = photo_refusal(path, std::current_exception());
     }
   }
-  if (look.failure) return look;
-  std::vector<reading::PhotoRead> reads;
-  for (const PhotoSeen& seen : look.photos) reads.push_back(*seen.read);
   try {
-    look.survey = place_photos(reads, paths, hint);
+    // A photo set aside after it was read keeps what it read for the marks.
+    look.survey = place_photos(photos, hint);
   } catch (const reading::ReadingRefused&) {
     look.failure = std::current_exception();
-    look.other_kind = other_kind_place(std::move(reads), paths, hint);
+    look.other_kind = other_kind_place(std::move(photos), hint);
   } catch (...) {
     look.failure = std::current_exception();
   }
   return look;
 }
 
-LookSaid describe_look(const PhotoLook& look, const reading::TapeHint& hint) {
+LookSaid describe_look(const PhotoLook& look, const TapeHint& hint, const TapeFamily& page_kind) {
   LookSaid said;
-  const bool new_tape_page = hint.kind == reading::TapeHint::Kind::new_tape;
   if (!look.survey) {
     if (look.other_kind) {
       said.text = other_kind_text(*look.other_kind);
@@ -89,12 +96,12 @@ LookSaid describe_look(const PhotoLook& look, const reading::TapeHint& hint) {
     return said;
   }
   const reading::TapePlace& place = look.survey->place;
-  if (place.new_tape != new_tape_page) {
+  if (!makes(place, page_kind)) {
     said.text = other_kind_text(place);
     said.outcome = LookOutcome::other_kind;
     return said;
   }
-  said.text = place_text(place, hint);
+  said.text = survey_text(*look.survey, hint);
   if (place.unread_columns.empty()) {
     said.text += std::string("\n") + NOTHING_TO_REPAIR_TEXT;
     said.outcome = LookOutcome::nothing_to_repair;
@@ -109,36 +116,33 @@ LookSaid describe_look(const PhotoLook& look, const reading::TapeHint& hint) {
   return said;
 }
 
-reading::TapeHint parent_entries_hint(std::string_view start_text, std::string_view end_text) {
-  if (start_text.empty() && end_text.empty()) return reading::TapeHint::any();
-  if (end_text.empty()) throw InvalidInput("请填写母码带终点，或把起点和终点都留空（在所有码本中查找）");
-  if (start_text.empty()) throw InvalidInput("请填写母码带起点，或把起点和终点都留空（在所有码本中查找）");
-  const auto [start, end] = old_tape::_parse_range(start_text, end_text);
-  return reading::TapeHint::parent(start, end);
-}
-
-PhotoMarks photo_marks(const reading::PhotoRead& photo) {
+PhotoMarks photo_marks(const PhotoLook& look, std::size_t index, const std::optional<Piece>& piece) {
+  const PhotoSeen& seen = look.photos.at(index);
   PhotoMarks marks;
-  for (const reading::ColumnRead& column : photo.columns) marks.read.push_back({column.outline, {}});
-  for (const std::int64_t offset : photo.unread_offsets) {
-    marks.unread.push_back(reading::column_outline(photo, offset));
+  if (!seen.read) {
+    for (const reading::Marker& marker : seen.markers) marks.markers.push_back(outline_of(marker));
+    return marks;
   }
-  return marks;
-}
-
-PhotoMarks photo_marks(const Survey& survey, std::size_t index, const std::optional<Piece>& piece) {
-  const reading::PhotoRead& photo = survey.photos.at(index);
-  const std::int64_t first = survey.places.at(index).first_column;
-  const std::int64_t last = survey.places.at(index).last_column;
-  PhotoMarks marks;
+  const reading::PhotoRead& photo = *seen.read;
+  const bool placed = look.survey && !look.survey->set_aside(index);
+  const std::int64_t first = placed ? look.survey->photos[index].place->first_column : 0;
   for (const reading::ColumnRead& column : photo.columns) {
-    marks.read.push_back({column.outline, column_edge_text(first + column.codes.offset)});
+    marks.read.push_back({column.outline, placed ? column_edge_text(first + column.codes.offset) : ""});
   }
-  for (const std::int64_t column : survey.place.unread_columns) {
+  for (const reading::LabelRead& label : photo.labels)
+    marks.labels.push_back({label.box, label.text, label.confident});
+  if (!placed) {
+    for (const std::int64_t offset : photo.unread_offsets) {
+      marks.unread.push_back(reading::column_outline(photo, offset));
+    }
+    return marks;
+  }
+  const std::int64_t last = look.survey->photos[index].place->last_column;
+  for (const std::int64_t column : look.survey->place.unread_columns) {
     if (column >= first && column <= last)
       marks.unread.push_back(reading::column_outline(photo, column - first));
   }
-  if (piece) marks.piece = span_outline(photo, piece->first_column - first, piece->end_column - 1 - first);
+  if (piece) marks.piece = piece_outline(photo, piece->first_column - first, piece->end_column - 1 - first);
   return marks;
 }
 

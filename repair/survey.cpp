@@ -8,13 +8,28 @@
 #include "file_system.h"
 #include "photo_file.h"
 #include "reading_refused.h"
+#include "tape_arithmetic.h"
 
 namespace tape::repair {
 
 namespace {
 
 std::string tape_text(const reading::TapePlace& place) {
-  return place.new_tape ? std::string("新码带") : "码本 " + std::to_string(place.book_size) + " 的旧码带";
+  std::string kinds;
+  for (const auto& family : place.families) {
+    if (!kinds.empty()) kinds += "或";
+    kinds += family->name();
+  }
+  return "码本 " + std::to_string(place.book_size) + " 的" + kinds;
+}
+
+// The kinds of `a` that `b` names too, in a's order.
+TapeFamilies common_kinds(const TapeFamilies& a, const TapeFamilies& b) {
+  TapeFamilies common;
+  for (const auto& family : a) {
+    if (std::find(b.begin(), b.end(), family) != b.end()) common.push_back(family);
+  }
+  return common;
 }
 
 }  // namespace
@@ -22,10 +37,12 @@ std::string tape_text(const reading::TapePlace& place) {
 reading::TapePlace joined_place(const std::vector<reading::TapePlace>& places) {
   reading::TapePlace joined = places.front();
   for (const reading::TapePlace& place : places) {
-    if (place.new_tape != joined.new_tape || place.book_size != joined.book_size) {
+    const TapeFamilies common = common_kinds(joined.families, place.families);
+    if (common.empty() || place.book_size != joined.book_size) {
       throw reading::ReadingRefused("照片不是同一条码带: 一张在" + tape_text(joined) + "上，另一张在" +
                                     tape_text(place) + "上");
     }
+    joined.families = common;
   }
   // The stretches must join into one: sorted by their first column, each begins at most one column after the
   // stretch so far ends.
@@ -44,8 +61,8 @@ reading::TapePlace joined_place(const std::vector<reading::TapePlace>& places) {
   }
   joined.first_column = sorted.front()->first_column;
   joined.last_column = reach;
-  joined.first_metres = static_cast<double>(2 * joined.first_column) / 100;
-  joined.last_metres = static_cast<double>(2 * joined.last_column) / 100;
+  joined.first_metres = column_start_metres(joined.first_column);
+  joined.last_metres = column_start_metres(joined.last_column);
   // A column is damaged when a photo shows where it stands and none read it.
   std::set<std::int64_t> read;
   std::set<std::int64_t> unread;
@@ -59,44 +76,68 @@ reading::TapePlace joined_place(const std::vector<reading::TapePlace>& places) {
   for (const std::int64_t c : unread) {
     if (!read.contains(c)) joined.unread_columns.push_back(c);
   }
-  joined.parent_end_min = 0;
-  joined.parent_end_max = 0;
+  joined.labels_agreeing = 0;
+  joined.settled_by_labels = false;
+  joined.labels.clear();
   for (const reading::TapePlace& place : places) {
-    joined.parent_end_min = std::max(joined.parent_end_min, place.parent_end_min);
-    joined.parent_end_max = joined.parent_end_max == 0
-                                ? place.parent_end_max
-                                : std::min(joined.parent_end_max, place.parent_end_max);
+    joined.labels_agreeing += place.labels_agreeing;
+    joined.settled_by_labels |= place.settled_by_labels;
+    for (reading::ScaleLabel label : place.labels) {
+      label.tick_mm += COLUMN_PITCH_WHOLE_MM * (place.first_column - joined.first_column);
+      joined.labels.push_back(label);
+    }
   }
   return joined;
 }
 
-Survey place_photos(std::vector<reading::PhotoRead> photos, const std::vector<std::filesystem::path>& paths,
-                    const reading::TapeHint& hint) {
-  Survey survey;
-  for (std::size_t i = 0; i < photos.size(); ++i) {
-    try {
-      survey.places.push_back(reading::locate(reading::column_codes(photos[i]), hint));
-    } catch (const reading::ReadingRefused& e) {
-      throw reading::ReadingRefused("照片 " + path_text(paths[i]) + ": " + e.what());
-    }
+std::exception_ptr photo_refusal(const std::filesystem::path& path, const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const reading::ReadingRefused& e) {
+    return std::make_exception_ptr(reading::ReadingRefused("照片 " + path_text(path) + ": " + e.what()));
+  } catch (...) {
+    return std::current_exception();
   }
+}
+
+Survey place_photos(std::vector<SurveyPhoto> photos, const TapeHint& hint) {
+  Survey survey;
+  std::vector<reading::TapePlace> placed;
+  std::exception_ptr first_failure;
+  for (SurveyPhoto& photo : photos) {
+    if (photo.read) {
+      try {
+        photo.place =
+            reading::locate(reading::column_codes(*photo.read), reading::scale_labels(*photo.read), hint);
+        placed.push_back(*photo.place);
+      } catch (const reading::ReadingRefused&) {
+        photo.failure = photo_refusal(photo.path, std::current_exception());
+      }
+    }
+    if (!photo.place && !first_failure) first_failure = photo.failure;
+  }
+  if (placed.empty()) std::rethrow_exception(first_failure);
   survey.photos = std::move(photos);
-  survey.place = joined_place(survey.places);
+  survey.place = joined_place(placed);
   return survey;
 }
 
-Survey survey_photos(const std::vector<std::filesystem::path>& photos, const reading::TapeHint& hint,
+Survey survey_photos(const std::vector<std::filesystem::path>& paths, const TapeHint& hint,
                      std::stop_token stop) {
-  std::vector<reading::PhotoRead> read;
-  for (const std::filesystem::path& photo : photos) {
+  std::vector<SurveyPhoto> photos;
+  for (const std::filesystem::path& path : paths) {
     if (stop.stop_requested()) throw GenerationStopped();
+    SurveyPhoto& photo = photos.emplace_back();
+    photo.path = path;
     try {
-      read.push_back(reading::read_photo_file(photo, stop));
-    } catch (const reading::ReadingRefused& e) {
-      throw reading::ReadingRefused("照片 " + path_text(photo) + ": " + e.what());
+      photo.read = reading::read_photo_file(path, stop);
+    } catch (const GenerationStopped&) {
+      throw;
+    } catch (...) {
+      photo.failure = photo_refusal(path, std::current_exception());
     }
   }
-  return place_photos(std::move(read), photos, hint);
+  return place_photos(std::move(photos), hint);
 }
 
 }  // namespace tape::repair

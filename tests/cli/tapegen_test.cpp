@@ -104,7 +104,7 @@ TEST_F(TapegenTest, CommandLinesAnswerInChineseWithTheUsageAndExitTwo) {
   const std::string repair_usage =
       "用法: tapegen repair PHOTO... [--new | --parent START END] [--margin N] [--pdf PAPER] [--codes DIR] "
       "[--out DIR] [--json]\n详见 tapegen repair --help\n";
-  const std::string margin = "命令行无效: --margin 的值无效: 应为 0 到 240000 之间的整数（十进制），而不是 ";
+  const std::string margin = "命令行无效: --margin 的值无效: 应为 0 到 50 之间的整数（十进制），而不是 ";
   const struct {
     std::vector<std::string> args;
     std::string said;  // the first line
@@ -143,7 +143,7 @@ TEST_F(TapegenTest, CommandLinesAnswerInChineseWithTheUsageAndExitTwo) {
       {{"repair", "p.jpg", "--margin", "-1"}, margin + "'-1'", repair_usage},
       {{"repair", "p.jpg", "--margin", "0x10"}, margin + "'0x10'", repair_usage},
       {{"repair", "p.jpg", "--margin", "1.5"}, margin + "'1.5'", repair_usage},
-      {{"repair", "p.jpg", "--margin", "240001"}, margin + "'240001'", repair_usage},
+      {{"repair", "p.jpg", "--margin", "51"}, margin + "'51'", repair_usage},
       {{"repair", "p.jpg", "--margin="}, margin + "''", repair_usage},
       // Values reach the checks the windows make.
       {{"old", "-inf", "5"}, "输入的码带长度无效: 码带起点必须是有限的数字", ""},

@@ -1,7 +1,8 @@
 // The "照片修复" page of both windows, on real widgets: photos read on the runner and shown with the columns
 // read outlined and the damage shaded where the photo shows them, zoomed about the pointer with legible
-// labels; what they were placed with; each outcome (a piece, nothing to repair, the other kind of tape, a
-// refusal with its reason); the piece kept on column edges; and Generate through the loading window to the
+// labels; what they were placed with; each outcome (a piece, nothing to repair, another kind of tape, a
+// refusal with its reason); the piece kept on column edges and in phase with the laid tape's ticks, and
+// refused while it leaves damage out; and Generate through the loading window to the
 // box that names the files, the read-back and where to cut, and opens the folder.
 #include "photo_repair_page.h"
 
@@ -152,7 +153,7 @@ class NewTapeRepairTest : public WindowTest<new_tape::NewTapeWindow> {
 
 TEST_F(NewTapeRepairTest, FromPhotoToPlaceToPieceToTheBoxThatSaysWhereToCutAndOpensTheFolder) {
   const fs::path photo = app_dir_.path() / "damage.jpg";
-  const cv::Matx33d tape_to_image = shoot(photo, 700, 235004, 14, {5, 6});
+  const cv::Matx33d tape_to_image = shoot(photo, 700, 100004, 14, {5, 6});
   PhotoRepairPage* page = open_repair_page(window());
   EXPECT_EQ(page->windowTitle().toStdString(), "照片修复");
   EXPECT_EQ(text_of(page, "hint_info"), "按新码带（码本 700）");
@@ -161,24 +162,32 @@ TEST_F(NewTapeRepairTest, FromPhotoToPlaceToPieceToTheBoxThatSaysWhereToCutAndOp
 
   EXPECT_EQ(wait_for_place(page),
             "码带: 新码带（码本 700）\n"
-            "读出的列: 第 235004–235008 列（4700.08–4700.18 m）、第 235011–235017 列（4700.22–4700.36 m）\n"
-            "读不出的列: 第 235009–235010 列（4700.18–4700.22 m）");
+            "读出的列: 第 100004–100008 列（2000.08–2000.18 m）、第 100011–100017 列（2000.22–2000.36 m）\n"
+            "读不出的列: 第 100009–100010 列（2000.18–2000.22 m）\n"
+            "照片上的刻度: 没有读出（照片中没有读出清楚的刻度数字：只凭码定位）");
   EXPECT_EQ(page->outcome(), repair::LookOutcome::piece);
   EXPECT_FALSE(in_red(page, "place_info"));
-  EXPECT_EQ(text_of(page, "entry_piece_start"), "4700.14");
-  EXPECT_EQ(text_of(page, "entry_piece_end"), "4700.26");
-  EXPECT_EQ(text_of(page, "piece_info"), "修复片: 第 235007 列至第 235012 列（4700.14–4700.26 m，6 列）");
+  // Two columns each side of the damage, on to where the laid tape's ticks stand (every 10 cm).
+  EXPECT_EQ(text_of(page, "entry_piece_start"), "2000.10");
+  EXPECT_EQ(text_of(page, "entry_piece_end"), "2000.30");
+  EXPECT_EQ(text_of(page, "piece_info"), "修复片: 第 100005 列至第 100014 列（2000.10–2000.30 m，10 列）");
   expect_marks(page, tape_to_image, {0, 1, 2, 9, 11, 12, 13}, {5, 6});
 
-  // The ends move to the nearest column edge; a piece without a column is refused until mended.
-  edit(page, "entry_piece_start", "4700.071");
-  EXPECT_EQ(text_of(page, "entry_piece_start"), "4700.08");
-  edit(page, "entry_piece_end", "4700.08");
+  // The ends move to the nearest column edge, then on to the laid tape's ticks; a piece without a column, or
+  // one that leaves damage out, is refused until mended.
+  edit(page, "entry_piece_start", "2000.071");
+  EXPECT_EQ(text_of(page, "entry_piece_start"), "2000.00");
+  edit(page, "entry_piece_end", "2000.0");
   EXPECT_EQ(text_of(page, "piece_info"), "照片修复的输入无效: 修复片的终点必须在起点之后至少一列（2 cm）");
   EXPECT_FALSE(page->piece().has_value());
-  edit(page, "entry_piece_end", "4700.259");
-  EXPECT_EQ(text_of(page, "entry_piece_end"), "4700.26");
-  ASSERT_EQ(page->piece(), (repair::Piece{235004, 235013}));
+  edit(page, "entry_piece_end", "2000.12");
+  EXPECT_EQ(text_of(page, "piece_info"),
+            "照片修复的输入无效: 修复片没有盖住读不出的列 第 100010 列（2000.20–2000.22 "
+            "m）：修复片必须盖住所有读不出的列");
+  EXPECT_FALSE(page->piece().has_value());
+  edit(page, "entry_piece_end", "2000.259");
+  EXPECT_EQ(text_of(page, "entry_piece_end"), "2000.30");
+  ASSERT_EQ(page->piece(), (repair::Piece{100000, 100015}));
 
   const OpenedUrls opened;
   click(page, "btn_make_piece");
@@ -186,19 +195,21 @@ TEST_F(NewTapeRepairTest, FromPhotoToPlaceToPieceToTheBoxThatSaysWhereToCutAndOp
   ASSERT_TRUE(wait_for_boxes(1));
   EXPECT_TRUE(wait_for_no_loading_window());
   QMessageBox* box = open_boxes().front();
-  const fs::path document = folders_.output_folder / "4700.08_4700.26.html";
-  const fs::path print_file = folders_.output_folder / "4700.08_4700.26.pdf";
+  const fs::path document = folders_.output_folder / "2000.0_2000.3.html";
+  const fs::path print_file = folders_.output_folder / "2000.0_2000.3.pdf";
   const std::string text = box->text().toStdString();
   EXPECT_EQ(box->windowTitle().toStdString(), "成功");
   EXPECT_EQ(
-      text.rfind("修复片: 第 235004 列至第 235012 列（4700.08–4700.26 m，9 列）\n读回校验: 打印文件 ", 0), 0u)
+      text.rfind("修复片: 第 100000 列至第 100014 列（2000.00–2000.30 m，15 列）\n读回校验: 打印文件 ", 0),
+      0u)
       << text;
-  EXPECT_NE(text.find(" 页上的 9 列全部读对\n码带文件: " + path_text(document) +
-                      "\n打印文件: " + path_text(print_file) +
-                      "\n剪开原码带: 4700.08 m 处（4700.06 m 与 4700.08 m 两列之间的空隙中间）和 4700.26 m 处"
-                      "（4700.24 m 与 4700.26 m 两列之间的空隙中间），取下其间的 9 列，换上修复片，切边对齐\n"
-                      "修复片的刻度标签与原码带这一段的相同（4700.08–4700.26 m）"),
-            std::string::npos)
+  EXPECT_NE(
+      text.find(" 页上的 15 列全部读对\n码带文件: " + path_text(document) +
+                "\n打印文件: " + path_text(print_file) +
+                "\n剪开原码带: 2000.00 m 处（1999.98 m 与 2000.00 m 两列之间的空隙中间）和 2000.30 m 处"
+                "（2000.28 m 与 2000.30 m 两列之间的空隙中间），取下其间的 15 列，换上修复片，切边对齐\n"
+                "修复片的刻度标签与原码带这一段的相同（2000.00–2000.30 m）"),
+      std::string::npos)
       << text;
   EXPECT_TRUE(fs::exists(document));
   EXPECT_TRUE(fs::exists(print_file));
@@ -215,18 +226,56 @@ TEST_F(NewTapeRepairTest, FromPhotoToPlaceToPieceToTheBoxThatSaysWhereToCutAndOp
       QTest::qWaitFor([this] { return named<QPushButton>(window(), "btn_open")->isVisible(); }, WAIT_MS));
 }
 
+// A piece far longer than the damage (its start typed half a metre early) asks first: No makes nothing, Yes
+// makes it.
+TEST_F(NewTapeRepairTest, APieceFarLongerThanTheDamageAsksFirst) {
+  const fs::path photo = app_dir_.path() / "damage.jpg";
+  shoot(photo, 700, 100004, 14, {5, 6});
+  PhotoRepairPage* page = open_repair_page(window());
+  page->load_photos({photo});
+  wait_for_place(page);
+  edit(page, "entry_piece_start", "1999.5");
+  ASSERT_EQ(page->piece(), (repair::Piece{99975, 100015}));
+
+  const auto question = [&] {
+    click(page, "btn_make_piece");
+    EXPECT_TRUE(wait_for_boxes(1));
+    QMessageBox* box = open_boxes().front();
+    EXPECT_EQ(box->windowTitle().toStdString(), LONG_PIECE_TITLE);
+    EXPECT_EQ(box->text().toStdString(),
+              "修复片第 99975 列至第 100014 列（1999.50–2000.30 m，40 列）在损坏处（第 100009–100010 列"
+              "（2000.18–2000.22 m））之外多出 34 列，比需要的长得多。仍要生成这个修复片吗？");
+    return box;
+  };
+  question()->button(QMessageBox::No)->click();
+  settle();
+  EXPECT_TRUE(open_boxes().empty());
+  EXPECT_TRUE(loading_windows().empty());
+  EXPECT_FALSE(fs::exists(folders_.output_folder / "1999.5_2000.3.html"));
+
+  question()->button(QMessageBox::Yes)->click();
+  ASSERT_TRUE(wait_for_boxes(1));
+  QMessageBox* made = open_boxes().front();
+  EXPECT_EQ(made->windowTitle().toStdString(), "成功");
+  EXPECT_EQ(
+      made->text().toStdString().rfind("修复片: 第 99975 列至第 100014 列（1999.50–2000.30 m，40 列）\n", 0),
+      0u)
+      << made->text().toStdString();
+  EXPECT_TRUE(fs::exists(folders_.output_folder / "1999.5_2000.3.html"));
+}
+
 // Nothing damaged is its own outcome, not a failure; a photo of an old tape names the program that makes
 // its pieces.
 TEST_F(NewTapeRepairTest, NothingToRepairAndAnOldTapesPhotoAreSaidAsSuch) {
   const fs::path whole = app_dir_.path() / "whole.jpg";
-  shoot(whole, 700, 235004, 12, {});
+  shoot(whole, 700, 100004, 12, {});
   const fs::path old_tape = app_dir_.path() / "old.jpg";
   shoot(old_tape, 46, 300, 12, {5});
   PhotoRepairPage* page = open_repair_page(window());
   page->load_photos({whole});
   EXPECT_EQ(wait_for_place(page),
-            "码带: 新码带（码本 700）\n读出的列: 第 235004–235015 列（4700.08–4700.32 m）\n读不出的列: 无\n"
-            "没有需要修复的列");
+            "码带: 新码带（码本 700）\n读出的列: 第 100004–100015 列（2000.08–2000.32 m）\n读不出的列: 无\n"
+            "照片上的刻度: 没有读出（照片中没有读出清楚的刻度数字：只凭码定位）\n没有需要修复的列");
   EXPECT_EQ(page->outcome(), repair::LookOutcome::nothing_to_repair);
   EXPECT_FALSE(in_red(page, "place_info"));
   EXPECT_FALSE(named<QPushButton>(page, "btn_make_piece")->isEnabled());
@@ -245,7 +294,7 @@ TEST_F(NewTapeRepairTest, NothingToRepairAndAnOldTapesPhotoAreSaidAsSuch) {
 // cover others; the wheel zooms about the pointer, where more labels find room; the button fits it again.
 TEST_F(NewTapeRepairTest, ThePhotoZoomsAboutThePointerWithLabelsLegibleAtEveryZoom) {
   const fs::path photo = app_dir_.path() / "long.jpg";
-  shoot(photo, 700, 235004, 40, {20}, cv::Size(4000, 3000));
+  shoot(photo, 700, 100004, 40, {20}, cv::Size(4000, 3000));
   PhotoRepairPage* page = open_repair_page(window());
   page->load_photos({photo});
   wait_for_place(page);
@@ -295,7 +344,7 @@ TEST_F(NewTapeRepairTest, TheFileDialogOpensWhereTheLastPhotosWere) {
   const fs::path folder = app_dir_.path() / "照片 2024";
   fs::create_directories(folder);
   const fs::path photo = folder / "damage.jpg";
-  shoot(photo, 700, 235004, 14, {5, 6});
+  shoot(photo, 700, 100004, 14, {5, 6});
   PhotoRepairPage* page = open_repair_page(window());
   QString opened_in;
   const auto choose = [&](bool pick) {
@@ -363,7 +412,8 @@ TEST_F(OldTapeRepairTest, ThePagesParentEntriesPlaceThePhotosAndSayWhatTheyUsed)
     said = wait_for_place(page);
     EXPECT_EQ(said.rfind(c.starts, 0), 0u) << said;
     EXPECT_NE(said.find("读不出的列: 第 305 列（6.10–6.12 m）"), std::string::npos) << said;
-    EXPECT_EQ(page->piece(), (repair::Piece{303, 308}));
+    // Two columns each side of the damage, on to the laid tape's ticks (every 10 cm).
+    EXPECT_EQ(page->piece(), (repair::Piece{300, 310}));
     EXPECT_TRUE(named<QPushButton>(page, "btn_make_piece")->isEnabled());
     expect_marks(page, tape_to_image, {0, 1, 2, 10, 11}, {5});
   }
@@ -394,16 +444,29 @@ TEST_F(OldTapeRepairTest, ThePagesParentEntriesPlaceThePhotosAndSayWhatTheyUsed)
   EXPECT_EQ(said.rfind("码带: 旧码带（母码带 0–20 m，码本 46）\n", 0), 0u) << said;
 }
 
-// The old-tape page makes old-tape pieces only: a new tape's photo names the new-tape program.
-TEST_F(OldTapeRepairTest, ANewTapesPhotoNamesTheNewTapeProgram) {
+// A new tape's photo on the old-tape page: the old tapes of parents ending 4879.04-4893.01 m share the new
+// tapes' book, so without a parent range both kinds are named and a piece is proposed; with a parent range
+// that does not hold it, it is refused naming where the codes put it.
+TEST_F(OldTapeRepairTest, ANewTapesPhotoIsAlsoAnOldTapeOfTheSameBook) {
   const fs::path photo = app_dir_.path() / "new damage.jpg";
-  shoot(photo, 700, 235004, 14, {5, 6});
+  shoot(photo, 700, 100004, 14, {5, 6});
   PhotoRepairPage* page = open_repair_page(window());
   EXPECT_EQ(text_of(page, "hint_info"), "未给出母码带：在所有码本中查找");
   page->load_photos({photo});
-  EXPECT_EQ(wait_for_place(page),
-            "照片上是新码带（码本 700）：新码带的修复片请用新码带生成器（Brindlex）的“照片修复”制作");
-  EXPECT_EQ(page->outcome(), repair::LookOutcome::other_kind);
+  std::string said = wait_for_place(page);
+  EXPECT_EQ(
+      said.rfind("码带: 新码带（码本 700），或旧码带（码本 700，母码带终点在 4879.04–4893.01 m 之间）\n", 0),
+      0u)
+      << said;
+  EXPECT_EQ(page->outcome(), repair::LookOutcome::piece);
+  EXPECT_TRUE(named<QPushButton>(page, "btn_make_piece")->isEnabled());
+
+  edit(page, "entry_parent_start", "0");
+  edit(page, "entry_parent_end", "20");
+  said = wait_for_place(page);
+  EXPECT_EQ(said.rfind("照片定位失败: 照片 " + path_text(photo) + ": ", 0), 0u) << said;
+  EXPECT_NE(said.find("码本 700"), std::string::npos) << said;
+  EXPECT_EQ(page->outcome(), repair::LookOutcome::refused);
   EXPECT_FALSE(page->piece().has_value());
   EXPECT_FALSE(named<QPushButton>(page, "btn_make_piece")->isEnabled());
 }

@@ -31,8 +31,8 @@ int main(int argc, char* argv[]) {
   QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
                      QString::fromStdString(folder.path().string()));
 
-  // Columns 4700.08-4700.36 m of a new tape, two of them smudged, photographed at a slant.
-  test_photos::DrawnTape tape = test_photos::draw_tape(code_rows_slice(700, 235004, 14), 7);
+  // Columns 2000.08-2000.36 m of a new tape, two of them smudged, photographed at a slant.
+  test_photos::DrawnTape tape = test_photos::draw_tape(code_rows_slice(700, 100004, 14), 7);
   for (const int column : {5, 6}) test_photos::tear(tape, column, test_photos::Tear::smudge, 5);
   test_photos::Camera camera;
   camera.degrees = -8;

@@ -1,5 +1,10 @@
 #include "tape_photos.h"
 
+#include <poppler-document.h>
+#include <poppler-image.h>
+#include <poppler-page-renderer.h>
+#include <poppler-page.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -7,9 +12,14 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
+#include "page_drawings.h"
+#include "paper.h"
+#include "tape_document.h"
 #include "tape_geometry.h"
+#include "tape_pdf.h"
 
 namespace tape::test_photos {
 
@@ -105,12 +115,79 @@ DrawnTape draw_tape(const CodeRows& rows, double px_per_mm) {
   return tape;
 }
 
+DrawnTape printed_tape(const PrintedStretch& stretch, double px_per_mm,
+                       const std::filesystem::path& code_folder, const std::filesystem::path& scratch) {
+  // The laid document through the stretch and three columns beyond it, on one roll page.
+  constexpr std::int64_t BEYOND = 3;
+  const std::int64_t length = stretch.first + stretch.count + BEYOND - stretch.laid_first;
+  const DocumentLayout layout{length, COLUMN_CM * stretch.laid_first + stretch.label_lead_cm,
+                              last_tick_by_quotient(length)};
+  const CodeRows columns = code_rows_slice(stretch.book, stretch.laid_first, length);
+  const DrawingSource drawings = testing_support::processed_drawings(code_folder);
+  const double page_mm = std::ceil(COLUMN_PITCH_MM * static_cast<double>(length) + 120);
+  const print::Paper paper = print::parse_paper("roll:60x" + std::to_string(static_cast<int>(page_mm)));
+  std::filesystem::create_directories(scratch);
+  const std::filesystem::path pdf = scratch / "printed_tape.pdf";
+  print::write_tape_pdf({pdf, layout, columns, drawings, paper});
+  const print::PrintPlan plan(layout, paper);
+  if (plan.page_count() != 1) throw std::logic_error("the stretch does not fit one roll page");
+  const print::Strip strip = plan.page(0).strips.front();
+
+  const std::unique_ptr<poppler::document> document(poppler::document::load_from_file(pdf.string()));
+  const std::unique_ptr<poppler::page> page(document ? document->create_page(0) : nullptr);
+  if (!page) throw std::runtime_error("the print file cannot be read");
+  poppler::page_renderer renderer;
+  renderer.set_render_hint(poppler::page_renderer::antialiasing, true);
+  renderer.set_render_hint(poppler::page_renderer::text_antialiasing, true);
+  renderer.set_paper_color(0xffffffff);
+  const double dpi = px_per_mm * 25.4;
+  const poppler::image image = renderer.render_page(page.get(), dpi, dpi);
+  const cv::Mat argb(image.height(), image.width(), CV_8UC4, const_cast<char*>(image.const_data()),
+                     static_cast<std::size_t>(image.bytes_per_row()));
+  cv::Mat grey, turned;
+  cv::cvtColor(argb, grey, cv::COLOR_BGRA2GRAY);
+  // On a roll the tape runs down the page, its top edge to the right: turned a quarter back, it runs along x.
+  cv::rotate(grey, turned, cv::ROTATE_90_COUNTERCLOCKWISE);
+  std::filesystem::remove(pdf);
+
+  // Tape (u from the stretch's first column, v) -> page mm -> page pixel -> turned pixel.
+  const double along0 = COLUMN_PITCH_MM * static_cast<double>(stretch.first - stretch.laid_first);
+  const cv::Matx33d tape_to_page(strip.along_axis.x, strip.across_axis.x,
+                                 strip.origin.x + strip.along_axis.x * along0, strip.along_axis.y,
+                                 strip.across_axis.y, strip.origin.y + strip.along_axis.y * along0, 0, 0, 1);
+  const cv::Matx33d page_to_pixels(px_per_mm, 0, -0.5, 0, px_per_mm, -0.5, 0, 0, 1);
+  const cv::Matx33d pixels_to_turned(0, 1, 0, -1, 0, grey.cols - 1, 0, 0, 1);
+  const cv::Matx33d tape_to_turned = pixels_to_turned * page_to_pixels * tape_to_page;
+
+  // The stretch, two millimetres of tape either side and the paper above and below the tape.
+  const double length_mm = COLUMN_PITCH_MM * static_cast<double>(stretch.count);
+  const cv::Point2d a = apply(tape_to_turned, {-2, -BORDER_TOP_MM - 3});
+  const cv::Point2d b = apply(tape_to_turned, {length_mm + 2, INNER_HEIGHT_MM + BORDER_BOTTOM_MM + 3});
+  const cv::Rect crop = cv::Rect(cv::Point(static_cast<int>(std::floor(std::min(a.x, b.x))),
+                                           static_cast<int>(std::floor(std::min(a.y, b.y)))),
+                                 cv::Point(static_cast<int>(std::ceil(std::max(a.x, b.x))),
+                                           static_cast<int>(std::ceil(std::max(a.y, b.y))))) &
+                        cv::Rect(0, 0, turned.cols, turned.rows);
+  DrawnTape tape;
+  tape.image = turned(crop).clone();
+  tape.px_per_mm = px_per_mm;
+  tape.columns = stretch.count;
+  tape.tape_to_image = cv::Matx33d(1, 0, -crop.x, 0, 1, -crop.y, 0, 0, 1) * tape_to_turned;
+  return tape;
+}
+
 void tear(DrawnTape& tape, std::int64_t column, Tear how, std::uint64_t seed, TearPart part) {
   const double u = COLUMN_PITCH_MM * static_cast<double>(column);
   // Inside the frame's borders and clear of the neighbours' markers.
-  const double v0 = part == TearPart::bottom ? GRID_TOP_MM + CELL_MM + GAP_MM / 2 : 2;
-  const double v1 = part == TearPart::top ? GRID_TOP_MM + CELL_MM + GAP_MM / 2 : INNER_HEIGHT_MM - 2;
-  const cv::Rect rect = pixels_of(tape, u + 1, v0, u + COLUMN_PITCH_MM - 1, v1);
+  double v0 = part == TearPart::bottom ? GRID_TOP_MM + CELL_MM + GAP_MM / 2 : 2;
+  double v1 = part == TearPart::top ? GRID_TOP_MM + CELL_MM + GAP_MM / 2 : INNER_HEIGHT_MM - 2;
+  if (part == TearPart::scale) {
+    // Below the bottom markers down to the frame's bottom border.
+    v0 = GRID_TOP_MM + 2 * CELL_MM + GAP_MM + 0.5;
+    v1 = INNER_HEIGHT_MM;
+  }
+  const double inset = part == TearPart::scale ? 0 : 1;
+  const cv::Rect rect = pixels_of(tape, u + inset, v0, u + COLUMN_PITCH_MM - inset, v1);
   cv::Mat region = tape.image(rect);
   cv::RNG rng(seed);
   switch (how) {
@@ -189,10 +266,12 @@ Photo photograph(const DrawnTape& tape, const Camera& camera) {
   }
   const cv::Matx33d warp(cv::getPerspectiveTransform(from, to));
 
-  cv::Mat drawing = tape.image;
   const double shrink = camera.scale * fit;
+  cv::Mat drawing = tape.image;
   if (shrink < 0.7) {
-    // Against aliasing when the drawing is reduced: what a lens does anyway.
+    // Against aliasing when the drawing is reduced: what a lens does anyway. Into a copy of its own: the
+    // drawing is the caller's, and may be photographed again.
+    drawing = cv::Mat();
     cv::GaussianBlur(tape.image, drawing, cv::Size(), 0.4 / shrink);
   }
   Photo photo;

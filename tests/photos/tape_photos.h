@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <opencv2/core.hpp>
 #include <vector>
 
@@ -28,15 +29,38 @@ struct DrawnTape {
 // 11.8). Codes must lie in 0..999 (DICT_6X6_1000).
 [[nodiscard]] DrawnTape draw_tape(const CodeRows& rows, double px_per_mm);
 
+// A stretch of a laid tape as our own print file prints it: the laid tape's document from `laid_first`
+// (labelled from that column's edge, as a tape typed from there is, or `label_lead_cm` more, as a start typed
+// between column edges labels its tape) through the stretch and a few columns beyond, printed on a roll
+// through the PDF writer with the code pages in `code_folder`, rasterised by poppler at px_per_mm, and cut to
+// columns [first, first + count) and a little of the tape on either side. Its tape_to_image takes u from the
+// start of column `first`. `scratch` holds the print file meanwhile. REQUIRES: laid_first <= first; the
+// book's pages in code_folder.
+struct PrintedStretch {
+  std::int32_t book = 0;
+  std::int64_t laid_first = 0;
+  std::int64_t first = 0;
+  std::int64_t count = 0;
+  std::int64_t label_lead_cm = 0;
+};
+[[nodiscard]] DrawnTape printed_tape(const PrintedStretch& stretch, double px_per_mm,
+                                     const std::filesystem::path& code_folder,
+                                     const std::filesystem::path& scratch);
+
 enum class Tear {
   white,   // the column painted over white: torn off, or washed out
   smudge,  // a dark blot across it
   noise,   // speckled with dirt
 };
 
-enum class TearPart { column, top, bottom };
+enum class TearPart {
+  column,  // the column's two markers
+  top,     // its top marker
+  bottom,  // its bottom marker
+  scale,   // the scale under it: its tick and its part of a label
+};
 
-// Paints over column `column` of the stretch (0 its first), or only its top or bottom marker.
+// Paints over column `column` of the stretch (0 its first), or a part of it.
 void tear(DrawnTape& tape, std::int64_t column, Tear how, std::uint64_t seed,
           TearPart part = TearPart::column);
 

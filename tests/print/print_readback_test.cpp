@@ -21,6 +21,7 @@
 #include "marker_detection.h"
 #include "new_tape_entry.h"
 #include "new_tape_generation.h"
+#include "old_tape_family.h"
 #include "page_drawings.h"
 #include "pdf_tools.h"
 #include "piece.h"
@@ -576,14 +577,14 @@ TEST(PrintReadback, APieceSplicesIntoATapeCutInAGap) {
   const TempFolder folder("print_readback_piece");
   reading::TapePlace place;
   place.book_size = static_cast<std::int32_t>(codebook_size_for_end(20));
-  const reading::TapeHint hint = reading::TapeHint::parent(0, 20);
+  place.families = {old_tape::family()};
+  const TapeHint hint = TapeHint::whole(place.families, old_tape::family(), {0, 20});
   const CodeRows book = build_code_rows(place.book_size);
   for (const auto& [piece, paper_text] : {std::pair{repair::Piece{28, 33}, std::string("a4")},
                                           std::pair{repair::Piece{500, 501}, std::string("roll:55x166")}}) {
     SCOPED_TRACE(paper_text);
     const Paper paper = parse_paper(paper_text);
-    const repair::PieceJob made =
-        repair::piece_job(piece, place, hint, folder.path(), BUILD_FOLDERS.code_folder);
+    const PieceMaking made = repair::piece_job(piece, place, hint, folder.path(), BUILD_FOLDERS.code_folder);
     const GenerationPlan plan = made.kind->documents(made.job);
     ASSERT_EQ(plan.documents.size(), 1u);
     print_files_on(paper)->write(plan, 0, GenerationOptions{}, {});

@@ -146,7 +146,8 @@ TEST_F(PhotoLocateTest, FindsStretchesOfBothTapeKinds) {
   const std::vector<Case> cases = {
       {"new tape from 0 m, whole", NEW_FROM_0, -1, -1, 0, 1},
       {"new tape from 1234.5 m, cut through columns 3 and 11", NEW_FROM_1234, 3, 11, 0, 1},
-      {"new tape from 4700 m, turned 4 degrees, scaled 0.7", NEW_FROM_4700, 6, 14, 4, 0.7},
+      // At 4700 m the new tapes' book holds the same columns as book 925 at 6455 m: the labels settle it.
+      {"new tape from 4700 m, turned 4 degrees", NEW_FROM_4700, 6, 14, 4, 1},
       {"new tape from 4700 m, upside down", NEW_FROM_4700, 15.5, 22.5, 180, 1},
       {"sub-tape 12-12.5 m of 0-20 m, whole", SUB_OF_20, -1, -1, 0, 1},
       {"sub-tape 50-50.5 m of 0-100 m, turned -3 degrees, scaled 0.7", SUB_OF_100, 0.5, 5, -3, 0.7},
@@ -161,8 +162,11 @@ TEST_F(PhotoLocateTest, FindsStretchesOfBothTapeKinds) {
     const auto last = c.from < 0 ? s.columns - 1 : static_cast<std::int64_t>(std::ceil(c.to)) - 1;
     const RunResult result = locate(turned(cut(s, c.from, c.to), c.degrees, c.scale), c.stretch.book);
     EXPECT_EQ(result.exit_code, 0) << result.err;
-    EXPECT_EQ(result.out,
-              expected_report(c.stretch, c.stretch.first_column + first, c.stretch.first_column + last));
+    // The place, then what the labels said (whichever of them were read, they agree with it).
+    const std::string place =
+        expected_report(c.stretch, c.stretch.first_column + first, c.stretch.first_column + last);
+    EXPECT_EQ(result.out.substr(0, place.size()), place);
+    EXPECT_EQ(result.out.substr(place.size()).rfind("照片上的刻度: ", 0), 0u) << result.out;
   }
 }
 
@@ -181,11 +185,26 @@ TEST_F(PhotoLocateTest, RefusesImagesThatNameNoOnePlace) {
   const std::vector<Case> cases = {
       {"one column", cut(s, 6.5, 7.5), {"--new"}, "只读出 1 列完整的码，且没有两列相邻"},
       {"two columns apart", apart, {"--new"}, "只读出 2 列完整的码，且没有两列相邻"},
-      {"an old tape said to be new", cut(shot(SUB_OF_20), 2, 8), {"--new"}, "不符合新码带"},
+      {"an old tape said to be new",
+       cut(shot(SUB_OF_20), 2, 8),
+       {"--new"},
+       "照片上的刻度是 1210 cm，新码带里没有这几列：请确认这是哪种码带；按刻度应为母码带终点 19.82–20.71 m "
+       "的码带的 12.06 m"},
       {"an old tape given another parent",
        cut(shot(SUB_OF_100), 2, 8),
        {"--parent", "0", "20"},
+       "照片上的刻度是 5010 cm，母码带 0–20 m 的码本里没有这几列：请核对母码带的终点；按刻度应为母码带终点 "
+       "99.02–101.01 m 的码带的 50.06 m"},
+      {"an old tape given another parent, too small for its labels",
+       turned(cut(shot(SUB_OF_100), 2, 8), 0, 0.6),
+       {"--parent", "0", "20"},
        "不在母码带 0.0–20.0 m（码本 46）上"},
+      {"new tape from 4700 m, too small for its labels: book 925 holds it too",
+       turned(cut(shot(NEW_FROM_4700), 6, 14), 4, 0.7),
+       {"--new"},
+       "符合新码带，但也符合别处：新码带或码本 700 的旧码带（母码带终点 4879.04–4893.01 m）的 4700.14 m "
+       "处；码本 925 "
+       "的旧码带"},
       {"no tape at all",
        cv::Mat(200, 400, CV_8UC3, cv::Scalar::all(255)),
        {"--new"},

@@ -7,11 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +24,7 @@
 #include "photo_file.h"
 #include "reading_refused.h"
 #include "tape_arithmetic.h"
+#include "tape_layouts.h"
 #include "tape_location.h"
 #include "tape_photos.h"
 
@@ -33,6 +36,9 @@ using test_photos::Camera;
 using test_photos::camera;
 using test_photos::Tear;
 using test_photos::TearPart;
+using testing_support::any_tape;
+using testing_support::new_tape;
+using testing_support::parent_tape;
 
 struct Torn {
   std::int64_t column;  // in the stretch
@@ -90,11 +96,17 @@ TEST(ReadPhoto, PlacesTornTapesPhotographedAnyWay) {
       "只读出 1 列完整的码，且没有两列相邻：一列的两个码在码带上会重复出现，至少需要两列相邻的完整列。"
       "请拍下更长的一段码带，或换一处完好的地方拍";
   const std::vector<PhotoCase> cases = {
-      {"new tape at 4700 m, flat and clean, 150 dpi", {700, 235000, 10, 150, {}}, PLAIN, {}, 0, {}, ""},
+      {"new tape at 2000 m, flat and clean, 150 dpi",
+       {700, 100000, 10, 150, {}},
+       PLAIN,
+       any_tape(),
+       0,
+       {},
+       ""},
       {"new tape, two columns torn off, turned 17 degrees, keystone 20 % along, JPEG 60",
        {700, 61725, 12, 200, {{4, Tear::white}, {5, Tear::white}}},
        camera(17, 0.2, false, 1, 4, 0.3, 60, 11),
-       {},
+       any_tape(),
        0,
        {4, 5},
        ""},
@@ -105,7 +117,7 @@ TEST(ReadPhoto, PlacesTornTapesPhotographedAnyWay) {
         200,
         {{6, Tear::white}, {7, Tear::smudge}, {8, Tear::noise}, {9, Tear::smudge}, {10, Tear::white}}},
        camera(200, 0.3, false, 1.2, 5, 0.4, 60, 12),
-       TapeHint::parent(0, 68),
+       parent_tape(0, 68),
        0,
        {6, 7, 8, 9, 10},
        ""},
@@ -116,7 +128,7 @@ TEST(ReadPhoto, PlacesTornTapesPhotographedAnyWay) {
         300,
         {{5, Tear::noise}, {6, Tear::smudge}, {7, Tear::white}, {8, Tear::smudge, TearPart::top}}},
        camera(90, 0.3, true, 1.5, 4, 0.3, 60, 13),
-       {},
+       any_tape(),
        0,
        {5, 6, 7, 8},
        ""},
@@ -127,29 +139,33 @@ TEST(ReadPhoto, PlacesTornTapesPhotographedAnyWay) {
         150,
         {{0, Tear::white}, {4, Tear::smudge}, {5, Tear::noise}, {6, Tear::white}, {7, Tear::smudge}}},
        camera(180, 0.1, false, 1, 4, 0.2, 60, 14),
-       TapeHint::new_tape(),
+       new_tape(),
        1,
        {4, 5, 6, 7},
        ""},
       {"old tape of book 46, turned -35 degrees, keystone 25 % across, the bottom marker of one column torn",
        {46, 700, 9, 250, {{3, Tear::noise, TearPart::bottom}}},
        camera(-35, 0.25, true, 0.8, 3, 0.3, 60, 15),
-       {},
+       any_tape(),
        0,
        {3},
        ""},
-      // The end typed a metre short still names book 83, and 57.62 m lies inside the parent.
+      // The end typed a metre short still names book 83, but book 78 holds these columns too: without labels
+      // the photo cannot tell which.
       {"old tape 0-68 m, the parent end typed 67 m",
        {83, 2881, 6, 200, {}},
        camera(5, 0.1, false, 1, 3, 0.2, 60, 16),
-       TapeHint::parent(0, 67),
+       parent_tape(0, 67),
        0,
        {},
-       ""},
+       "读出的 6 列在母码带 0.0–67.0 m（码本 83）上，但也符合别处：码本 83 的旧码带（母码带终点 66.44–68.07 "
+       "m）的 57.62 m 处；码本 78 的旧码带（母码带终点 58.54–60.07 m）的 53.82 m "
+       "处。请拍下更长的一段码带（包含"
+       "更多列），并核对母码带的起点和终点"},
       {"old tape 0-68 m, the parent end typed 69.07 m (book 84)",
        {83, 2881, 6, 200, {}},
        camera(5, 0.1, false, 1, 3, 0.2, 60, 17),
-       TapeHint::parent(0, 69.07),
+       parent_tape(0, 69.07),
        0,
        {},
        "读出的 6 列不在母码带 0.0–69.07 m（码本 84）上，而符合：码本 78 的旧码带（母码带终点 58.54–60.07 "
@@ -158,7 +174,7 @@ TEST(ReadPhoto, PlacesTornTapesPhotographedAnyWay) {
       {"one readable column between torn ones",
        {700, 5000, 3, 200, {{0, Tear::smudge}, {2, Tear::white}}},
        camera(10, 0.1, false, 1, 3, 0, 60, 18),
-       {},
+       any_tape(),
        1,
        {},
        one_column},
@@ -169,7 +185,7 @@ TEST(ReadPhoto, PlacesTornTapesPhotographedAnyWay) {
     std::optional<PhotoRead> read;
     try {
       read = read_photo(photo.image);
-      const TapePlace place = locate(column_codes(*read), c.hint);
+      const TapePlace place = locate(column_codes(*read), {}, c.hint);
       EXPECT_TRUE(c.refusal.empty()) << "placed at column " << place.first_column;
       EXPECT_EQ(place.book_size, c.stretch.book);
       EXPECT_EQ(place.first_column, c.stretch.first + c.first_read);
@@ -187,6 +203,71 @@ TEST(ReadPhoto, PlacesTornTapesPhotographedAnyWay) {
           std::max(worst, worst_outline_miss(photo, c.first_read + offset, column_outline(*read, offset)));
     }
     EXPECT_LT(worst, 1.0) << "mm";
+  }
+}
+
+// Damaged stretches photographed with the tape across 15 % to 100 % of a 12 MP frame, each photo then saved
+// at 1 to 48 MP (a phone's other setting, or the same photo resized): every one gives the place, the damage
+// (a column more at most) and the columns where they are. The retakes at 6.75, 12, 27 and 48 MP of the first
+// and the 3 MP ones of the next two were refused or read short when markers were looked for only once, and
+// the fit kept every one.
+TEST(ReadPhoto, ReadsAlikeAtAnyScaleOfTapeAndPhoto) {
+  struct Case {
+    std::int64_t count;    // columns in the stretch, from column 100000 of the new tapes' book
+    std::int64_t torn_at;  // the first smudged column
+    std::int64_t torn;     // how many
+    double degrees, keystone, blur;
+    double frame_share;  // of the 4000 px frame's width the strip spans
+    double megapixels;   // of the photo as read
+    std::uint64_t seed;
+  };
+  const std::vector<Case> cases = {
+      {24, 8, 4, 72.5, 0.27, 0.9, 0.21, 6.75, 2}, {24, 8, 4, 72.5, 0.27, 0.9, 0.21, 12, 2},
+      {24, 8, 4, 72.5, 0.27, 0.9, 0.21, 27, 2},   {24, 8, 4, 72.5, 0.27, 0.9, 0.21, 48, 2},
+      {18, 7, 1, -35, 0.23, 1.3, 0.26, 3, 4},     {28, 8, 5, 110, 0.16, 1.1, 0.38, 3, 8},
+      {10, 3, 2, 12, 0.2, 1, 0.15, 12, 21},       {10, 3, 2, 12, 0.2, 1, 0.35, 1, 21},
+      {10, 3, 2, 12, 0.2, 1, 1.0, 1, 21},         {10, 3, 2, 12, 0.2, 1, 1.0, 48, 21},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.count << " columns, " << c.frame_share * 100 << " % of the frame, "
+                                    << c.megapixels << " MP");
+    test_photos::DrawnTape tape = test_photos::draw_tape(code_rows_slice(700, 100000, c.count), 10);
+    for (std::int64_t column = c.torn_at; column < c.torn_at + c.torn; ++column) {
+      test_photos::tear(tape, column, Tear::smudge, static_cast<std::uint64_t>(column) + c.seed);
+    }
+    Camera shot = camera(c.degrees, c.keystone, false, c.blur, 3, 0.2, 85, c.seed);
+    shot.size = cv::Size(4000, 3000);
+    shot.scale = c.frame_share * 4000 / tape.image.cols;
+    test_photos::Photo photo = test_photos::photograph(tape, shot);
+    const double resize = std::sqrt(c.megapixels * 1e6 / (4000.0 * 3000.0));
+    cv::Mat resized;
+    cv::resize(photo.image, resized, cv::Size(), resize, resize,
+               resize < 1 ? cv::INTER_AREA : cv::INTER_LINEAR);
+    // Pixel centres at whole numbers on both sides of the resize.
+    photo.tape_to_image =
+        cv::Matx33d(resize, 0, (resize - 1) / 2, 0, resize, (resize - 1) / 2, 0, 0, 1) * photo.tape_to_image;
+    photo.image = resized;
+    try {
+      const PhotoRead read = read_photo(photo.image);
+      const TapePlace place = locate(column_codes(read), scale_labels(read), any_tape());
+      EXPECT_EQ(place.book_size, 700);
+      EXPECT_EQ(place.first_column, 100000);
+      EXPECT_EQ(place.last_column, 100000 + c.count - 1);
+      std::vector<std::int64_t> torn;
+      for (std::int64_t column = c.torn_at; column < c.torn_at + c.torn; ++column)
+        torn.push_back(100000 + column);
+      // Every torn column unread; at most one more, whose marker was drawn too blurred to be sure of.
+      for (const std::int64_t column : torn)
+        EXPECT_TRUE(std::ranges::count(place.unread_columns, column)) << column;
+      EXPECT_LE(place.unread_columns.size(), torn.size() + 1);
+      double worst = 0;
+      for (std::int64_t offset = 0; offset < c.count; ++offset) {
+        worst = std::max(worst, worst_outline_miss(photo, offset, column_outline(read, offset)));
+      }
+      EXPECT_LT(worst, 1.0) << "mm";
+    } catch (const ReadingRefused& e) {
+      ADD_FAILURE() << "refused: " << e.what();
+    }
   }
 }
 
@@ -287,7 +368,7 @@ TEST(ReadPhoto, RefusesMarkersOfNoTape) {
   const PhotoRead read = read_photo(photo.image);
   EXPECT_EQ(read.columns.size(), 8u);
   try {
-    (void)locate(column_codes(read));
+    (void)locate(column_codes(read), {}, any_tape());
     ADD_FAILURE() << "placed";
   } catch (const ReadingRefused& e) {
     EXPECT_EQ(std::string(e.what()),
@@ -302,16 +383,16 @@ TEST(PhotoFile, ReadsAPhotoFromAnyFolderAndRefusesWhatIsNoImage) {
   const fs::path folder = scratch.path() / path_from_utf8("码带照片 𠮷");
   fs::create_directories(folder);
   const test_photos::Photo photo =
-      photo_of({700, 235000, 8, 200, {{3, Tear::smudge}}}, camera(40, 0.15, false, 1, 3, 0.2, 0, 3));
+      photo_of({700, 100000, 8, 200, {{3, Tear::smudge}}}, camera(40, 0.15, false, 1, 3, 0.2, 0, 3));
   std::vector<std::uint8_t> jpeg;
   cv::imencode(".jpg", photo.image, jpeg, {cv::IMWRITE_JPEG_QUALITY, 60});
   const fs::path image = folder / path_from_utf8("第 1 张.jpg");
   std::ofstream(image, std::ios::binary)
       .write(reinterpret_cast<const char*>(jpeg.data()), static_cast<std::streamsize>(jpeg.size()));
 
-  const PhotoLocation found = locate_photo_file(image, TapeHint::new_tape());
-  EXPECT_EQ(found.place.first_column, 235000);
-  EXPECT_EQ(found.place.unread_columns, std::vector<std::int64_t>{235003});
+  const PhotoLocation found = locate_photo_file(image, new_tape());
+  EXPECT_EQ(found.place.first_column, 100000);
+  EXPECT_EQ(found.place.unread_columns, std::vector<std::int64_t>{100003});
   EXPECT_EQ(found.photo.columns.size(), 7u);
 
   // The same photo marked as taken with the camera turned (EXIF orientation 6): decoded upright, its sides
@@ -326,7 +407,7 @@ TEST(PhotoFile, ReadsAPhotoFromAnyFolderAndRefusesWhatIsNoImage) {
       .write(reinterpret_cast<const char*>(turned.data()), static_cast<std::streamsize>(turned.size()));
   const cv::Mat upright = decode_photo(turned_image);
   EXPECT_EQ(upright.size(), cv::Size(photo.image.rows, photo.image.cols));
-  EXPECT_EQ(locate_photo_file(turned_image).place.first_column, 235000);
+  EXPECT_EQ(locate_photo_file(turned_image, any_tape()).place.first_column, 100000);
 
   const fs::path text = folder / "notes.jpg";
   std::ofstream(text) << "not a photo";

@@ -86,7 +86,7 @@ TEST(PrintedPhoto, ARollPrintTornAndPhotographedReadsBackToItsPlace) {
   const PhotoRead read = read_photo(photo.image);
   EXPECT_EQ(read.columns.size(), 9u);
   EXPECT_EQ(read.unread_offsets, (std::vector<std::int64_t>{4, 5, 6}));
-  const TapePlace place = locate(column_codes(read), TapeHint::parent(0, 20));
+  const TapePlace place = locate(column_codes(read), {}, testing_support::parent_tape(0, 20));
   EXPECT_EQ(place.book_size, book);
   EXPECT_EQ(place.first_column, first + 8);
   EXPECT_EQ(place.last_column, first + 19);

@@ -16,6 +16,7 @@
 #include "paper.h"
 #include "photo_repair.h"
 #include "tape_arithmetic.h"
+#include "tape_layouts.h"
 #include "tape_photos.h"
 #include "tapegen.h"
 
@@ -106,11 +107,11 @@ TEST_F(RepairTest, PiecesOfTornPhotosHoldTheLaidTapesCellsAndReadBack) {
     std::string paper;
   };
   const std::vector<Case> cases = {
-      {"new tape at 4700 m, two columns torn, 17 degrees, 20 % keystone, JPEG 60",
+      {"new tape at 2000 m, two columns torn, 17 degrees, 20 % keystone, JPEG 60",
        700,
-       {"new", "4700", "4700.5"},
-       235000,
-       235004,
+       {"new", "2000", "2000.5"},
+       100000,
+       100004,
        {5, 6},
        test_photos::camera(17, 0.2, false, 1, 4, 0.3, 60, 3),
        {"--new"},
@@ -133,11 +134,11 @@ TEST_F(RepairTest, PiecesOfTornPhotosHoldTheLaidTapesCellsAndReadBack) {
        test_photos::camera(-35, 0.25, true, 1, 2, 0.1, 60, 9),
        {},
        "a3"},
-      {"new tape at 4700 m on a roll a metre wide and five long, of which only the strip is read back",
+      {"new tape at 2000 m on a roll a metre wide and five long, of which only the strip is read back",
        700,
-       {"new", "4700", "4700.5"},
-       235000,
-       235004,
+       {"new", "2000", "2000.5"},
+       100000,
+       100004,
        {5, 6},
        test_photos::camera(-8, 0.15, false, 1, 3, 0.2, 60, 4),
        {"--new"},
@@ -162,8 +163,10 @@ TEST_F(RepairTest, PiecesOfTornPhotosHoldTheLaidTapesCellsAndReadBack) {
     EXPECT_EQ(json_number(r.out, "last_column"), c.first + 15);
     const std::int64_t piece_first = json_number(r.out, "piece_first_column");
     const std::int64_t piece_last = json_number(r.out, "piece_last_column");
-    EXPECT_EQ(piece_first, c.first + c.torn.front() - 2);
-    EXPECT_EQ(piece_last, c.first + c.torn.back() + 2);
+    // Two columns each side of the damage, then on to where the laid tape's ticks stand (every 10 cm from
+    // 0 m: every fifth column).
+    EXPECT_EQ(piece_first, (c.first + c.torn.front() - 2) / 5 * 5);
+    EXPECT_EQ(piece_last + 1, (c.first + c.torn.back() + 3 + 4) / 5 * 5);
     EXPECT_EQ(json_number(r.out, "read_back_columns"), piece_last - piece_first + 1);
     const std::vector<std::string> files = json_files(r.out);
     ASSERT_EQ(files.size(), 2u) << r.out;
@@ -177,6 +180,18 @@ TEST_F(RepairTest, PiecesOfTornPhotosHoldTheLaidTapesCellsAndReadBack) {
           << "column " << piece_first + k;
     }
     EXPECT_TRUE(fs::exists(files[1]));
+    // Its ticks stand where the laid tape's do and read the same numbers.
+    const std::vector<std::int64_t> laid_labels =
+        testing_support::document_labels(read_text(*fs::directory_iterator(laid)));
+    const std::vector<std::int64_t> piece_labels = testing_support::document_labels(read_text(files[0]));
+    ASSERT_FALSE(piece_labels.empty());
+    for (std::size_t i = 0; i < piece_labels.size(); ++i) {
+      const std::int64_t from_laid_start =
+          2 * (piece_first - c.laid_first) + 5 * static_cast<std::int64_t>(i);
+      ASSERT_EQ(from_laid_start % 5, 0) << "tick " << i;
+      EXPECT_EQ(piece_labels[i], laid_labels.at(static_cast<std::size_t>(from_laid_start / 5)))
+          << "tick " << i;
+    }
   }
 }
 
@@ -205,7 +220,21 @@ TEST_F(RepairTest, PhotosThatNameNoOnePlaceOrShowNoDamageAreRefused) {
        {"locate", photo(700, 100, 12, {5}, plain), photo(46, 100, 12, {5}, plain)},
        1,
        "照片不是同一条码带"},
-      {"a negative margin", {"repair", photo(700, 100, 12, {5}, plain), "--margin", "-1"}, 2, "--margin"},
+      {"a negative margin",
+       {"repair", photo(700, 100, 12, {5}, plain), "--margin", "-1"},
+       2,
+       "命令行无效: --margin 的值无效: 应为 0 到 50 之间的整数（十进制），而不是 '-1'\n用法: tapegen "
+       "repair "},
+      // A margin that would overflow the column arithmetic is refused before any of it.
+      {"a margin of 2^63 - 1",
+       {"repair", photo(700, 100, 12, {5}, plain), "--margin", "9223372036854775807"},
+       2,
+       "命令行无效: --margin 的值无效: 应为 0 到 50 之间的整数（十进制），而不是 '9223372036854775807'"},
+      {"a margin of 20 digits",
+       {"repair", photo(700, 100, 12, {5}, plain), "--margin", "99999999999999999999"},
+       2,
+       "应为 0 到 50 之间的整数（十进制），而不是 '99999999999999999999'"},
+      {"a margin of 51", {"repair", photo(700, 100, 12, {5}, plain), "--margin", "51"}, 2, "而不是 '51'"},
       {"--new with --parent",
        {"locate", photo(700, 100, 12, {5}, plain), "--new", "--parent", "0", "20"},
        2,
@@ -225,23 +254,24 @@ TEST_F(RepairTest, PhotosThatNameNoOnePlaceOrShowNoDamageAreRefused) {
 // where to cut the laid tape; a margin is read in decimal; the steps are counted for the loading window.
 TEST_F(RepairTest, ItNamesTheFilesWhereTheyGoAndWhereToCutTheLaidTape) {
   const std::string torn =
-      photo(700, 235004, 16, {7, 8}, test_photos::camera(8, 0.1, false, 0.5, 2, 0, 70, 2));
+      photo(700, 100004, 16, {7, 8}, test_photos::camera(8, 0.1, false, 0.5, 2, 0, 70, 2));
   const fs::path pieces = folder_.path() / "修复片";
   const Outcome r = run({"repair", torn, "--new", "--codes", BUILD_PAGES.string(), "--out", pieces.string(),
                          "--margin", "010"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find("修复片: 第 235001 列至第 235022 列（4700.02–4700.46 m，22 列）\n"), std::string::npos)
+  // Ten columns each side of the damage, on to the laid tape's ticks (every 10 cm).
+  EXPECT_NE(r.out.find("修复片: 第 100000 列至第 100024 列（2000.00–2000.50 m，25 列）\n"), std::string::npos)
       << r.out;
   EXPECT_NE(
-      r.out.find("\n剪开原码带: 4700.02 m 处（4700.00 m 与 4700.02 m 两列之间的空隙中间）和 4700.46 m 处"
-                 "（4700.44 m 与 4700.46 m 两列之间的空隙中间），取下其间的 22 列，换上修复片，切边对齐\n"
-                 "修复片的刻度标签与原码带这一段的相同（4700.02–4700.46 m）\n"),
+      r.out.find("\n剪开原码带: 2000.00 m 处（1999.98 m 与 2000.00 m 两列之间的空隙中间）和 2000.50 m 处"
+                 "（2000.48 m 与 2000.50 m 两列之间的空隙中间），取下其间的 25 列，换上修复片，切边对齐\n"
+                 "修复片的刻度标签与原码带这一段的相同（2000.00–2000.50 m）\n"),
       std::string::npos)
       << r.out;
-  EXPECT_NE(r.progress.find("html 文件已保存至" + (pieces / "4700.02_4700.46.html").string() + "\n"),
+  EXPECT_NE(r.progress.find("html 文件已保存至" + (pieces / "2000.0_2000.5.html").string() + "\n"),
             std::string::npos)
       << r.progress;
-  EXPECT_NE(r.progress.find("pdf 文件已保存至" + (pieces / "4700.02_4700.46.pdf").string() + "\n"),
+  EXPECT_NE(r.progress.find("pdf 文件已保存至" + (pieces / "2000.0_2000.5.pdf").string() + "\n"),
             std::string::npos)
       << r.progress;
   EXPECT_EQ(r.progress.find(".repair-"), std::string::npos) << r.progress;
@@ -255,7 +285,7 @@ TEST_F(RepairTest, ItNamesTheFilesWhereTheyGoAndWhereToCutTheLaidTape) {
   EXPECT_EQ(refused.err, "照片修复失败: 不是文件夹: " + a_file.string() + "\n");
 
   // Made in one step after another, each counted: the documents, the print file, the read-back.
-  const reading::TapeHint hint = reading::TapeHint::new_tape();
+  const TapeHint hint = testing_support::new_tape();
   const repair::Survey survey = repair::survey_photos({torn}, hint);
   AppFolders folders = folders_beside(folder_.path());
   folders.code_folder = BUILD_PAGES;
@@ -276,7 +306,7 @@ TEST_F(RepairTest, ItNamesTheFilesWhereTheyGoAndWhereToCutTheLaidTape) {
 TEST_F(RepairTest, APieceThatDoesNotReadBackIsNotKept) {
   const TempFolder wrong_pages("repair_wrong_pages");
   fs::copy(BUILD_PAGES, wrong_pages.path(), fs::copy_options::recursive);
-  const CodeRows rows = code_rows_slice(700, 235004, 16);
+  const CodeRows rows = code_rows_slice(700, 100004, 16);
   const std::int32_t damaged = rows.row1[8];
   const std::int32_t other = damaged == 1 ? 2 : 1;
   fs::copy_file(wrong_pages.path() / ("im" + std::to_string(other) + ".html"),
@@ -284,9 +314,9 @@ TEST_F(RepairTest, APieceThatDoesNotReadBackIsNotKept) {
                 fs::copy_options::overwrite_existing);
   const fs::path out = folder_.path() / "pieces";
   fs::create_directories(out);
-  std::ofstream(out / "4700.12_4700.3.html") << "an earlier piece";
+  std::ofstream(out / "2000.1_2000.3.html") << "an earlier piece";
   const Outcome r =
-      run({"repair", photo(700, 235004, 16, {6, 7}, test_photos::camera(8, 0.15, false, 0.5, 2, 0, 60, 4)),
+      run({"repair", photo(700, 100004, 16, {6, 7}, test_photos::camera(8, 0.15, false, 0.5, 2, 0, 60, 4)),
            "--new", "--codes", wrong_pages.path().string(), "--out", out.string()});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("照片修复失败: 打印文件 "), std::string::npos) << r.err;
@@ -295,8 +325,8 @@ TEST_F(RepairTest, APieceThatDoesNotReadBackIsNotKept) {
       << r.err;
   std::vector<std::string> left;
   for (const auto& entry : fs::directory_iterator(out)) left.push_back(entry.path().filename().string());
-  EXPECT_EQ(left, std::vector<std::string>{"4700.12_4700.3.html"});
-  EXPECT_EQ(read_text(out / "4700.12_4700.3.html"), "an earlier piece");
+  EXPECT_EQ(left, std::vector<std::string>{"2000.1_2000.3.html"});
+  EXPECT_EQ(read_text(out / "2000.1_2000.3.html"), "an earlier piece");
 }
 
 }  // namespace

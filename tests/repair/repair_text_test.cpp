@@ -5,36 +5,51 @@
 
 #include <string>
 
+#include "new_tape_family.h"
+#include "old_tape_family.h"
+#include "tape_families.h"
+
 namespace tape::repair {
 namespace {
 
 reading::TapePlace new_tape_place() {
   reading::TapePlace place;
-  place.new_tape = true;
+  place.families = {new_tape::family()};
   place.book_size = 700;
   return place;
 }
 
 reading::TapePlace old_tape_place() {
   reading::TapePlace place;
+  place.families = {old_tape::family()};
   place.book_size = 46;
-  place.parent_end_min = 19.82;
-  place.parent_end_max = 20.71;
   return place;
 }
 
-TEST(RepairText, SaysWhatPhotosArePlacedWithAndTheTape) {
-  EXPECT_EQ(hint_text(reading::TapeHint::new_tape()), "按新码带（码本 700）");
-  EXPECT_EQ(hint_text(reading::TapeHint::parent(0, 60)), "按母码带 0–60 m");
-  EXPECT_EQ(hint_text(reading::TapeHint::parent(12.35, 60.5)), "按母码带 12.35–60.5 m");
-  EXPECT_EQ(hint_text(reading::TapeHint::any()), "未给出母码带：在所有码本中查找");
+TapeHint new_tapes() { return TapeHint::of_kind(every_tape_family(), new_tape::family()); }
+TapeHint parent(double start, double end) {
+  return TapeHint::whole(every_tape_family(), old_tape::family(), {start, end});
+}
+TapeHint anything() { return TapeHint::any(every_tape_family()); }
 
-  EXPECT_EQ(tape_text(new_tape_place(), reading::TapeHint::new_tape()), "新码带（码本 700）");
+TEST(RepairText, SaysWhatPhotosArePlacedWithAndTheTape) {
+  EXPECT_EQ(hint_text(new_tapes()), "按新码带（码本 700）");
+  EXPECT_EQ(hint_text(parent(0, 60)), "按母码带 0–60 m");
+  EXPECT_EQ(hint_text(parent(12.35, 60.5)), "按母码带 12.35–60.5 m");
+  EXPECT_EQ(hint_text(anything()), "未给出母码带：在所有码本中查找");
+
+  EXPECT_EQ(tape_text(new_tape_place(), new_tapes()), "新码带（码本 700）");
   // With the parent range typed, the tape is named by it, not by the ends its book allows.
-  EXPECT_EQ(tape_text(old_tape_place(), reading::TapeHint::parent(0, 20)),
-            "旧码带（母码带 0–20 m，码本 46）");
-  EXPECT_EQ(tape_text(old_tape_place(), reading::TapeHint::any()),
-            "旧码带（码本 46，母码带终点在 19.82–20.71 m 之间）");
+  EXPECT_EQ(tape_text(old_tape_place(), parent(0, 20)), "旧码带（母码带 0–20 m，码本 46）");
+  EXPECT_EQ(tape_text(old_tape_place(), anything()), "旧码带（码本 46，母码带终点在 19.82–20.71 m 之间）");
+  // A place both kinds make names each.
+  reading::TapePlace both = new_tape_place();
+  both.families.push_back(old_tape::family());
+  EXPECT_EQ(tape_text(both, anything()),
+            "新码带（码本 700），或旧码带（码本 700，母码带终点在 4879.04–4893.01 m 之间）");
+  EXPECT_EQ(other_kind_text(old_tape_place()),
+            "照片上是旧码带（码本 46，母码带终点在 19.82–20.71 m 之间）：旧码带的修复片请用旧码带生成器"
+            "（Brindlex_back）的“照片修复”制作");
 }
 
 TEST(RepairText, SaysWhereToCutTheLaidTapeForThePieceToDropIn) {
@@ -42,29 +57,29 @@ TEST(RepairText, SaysWhereToCutTheLaidTapeForThePieceToDropIn) {
   const struct {
     const char* name;
     reading::TapePlace place;
-    reading::TapeHint hint;
+    TapeHint hint;
     Piece piece;
     std::string said;
   } cases[] = {
       {"inside the tape",
        new_tape_place(),
-       reading::TapeHint::new_tape(),
-       {235007, 235013},
-       "剪开原码带: 4700.14 m 处（4700.12 m 与 4700.14 m 两列之间的空隙中间）和 4700.26 m 处（4700.24 m 与 "
-       "4700.26 m 两列之间的空隙中间），取下其间的 6 列" +
-           same_labels + "4700.14–4700.26 m）"},
+       new_tapes(),
+       {235005, 235015},
+       "剪开原码带: 4700.10 m 处（4700.08 m 与 4700.10 m 两列之间的空隙中间）和 4700.30 m 处（4700.28 m 与 "
+       "4700.30 m 两列之间的空隙中间），取下其间的 10 列" +
+           same_labels + "4700.10–4700.30 m）"},
       {"at the parent's start",
        old_tape_place(),
-       reading::TapeHint::parent(0, 20),
-       {0, 4},
-       "剪开原码带: 0.08 m 处（0.06 m 与 0.08 m 两列之间的空隙中间），取下码带起点到此处的 4 列" +
-           same_labels + "0.00–0.08 m）"},
+       parent(0, 20),
+       {0, 5},
+       "剪开原码带: 0.10 m 处（0.08 m 与 0.10 m 两列之间的空隙中间），取下码带起点到此处的 5 列" +
+           same_labels + "0.00–0.10 m）"},
       {"at a sub-tape's parent's end",
        old_tape_place(),
-       reading::TapeHint::parent(5, 20),
-       {996, 1000},
-       "剪开原码带: 19.92 m 处（19.90 m 与 19.92 m 两列之间的空隙中间），取下此处到码带终点的 4 列" +
-           same_labels + "19.92–20.00 m）"},
+       parent(5, 20),
+       {995, 1000},
+       "剪开原码带: 19.90 m 处（19.88 m 与 19.90 m 两列之间的空隙中间），取下此处到码带终点的 5 列" +
+           same_labels + "19.90–20.00 m）"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,0 +1,168 @@
+// The scale labels as a second witness: photos of stretches printed through our own print files (their labels
+// in the print font) read back, every label read surely standing at its tick's centimetre; labels torn, cut
+// off or too small never read surely; and the digit reader without its model saying so, never a word on
+// standard error.
+
+#include "scale_labels.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "code_folder.h"
+#include "photo_reading.h"
+#include "reading_text.h"
+#include "tape_photos.h"
+
+namespace tape::reading {
+namespace {
+
+namespace fs = std::filesystem;
+using test_photos::camera;
+
+const fs::path BUILD_PAGES = fs::path(TAPE_BIN_DIR) / "code_ims";
+
+struct Shot {
+  test_photos::Photo photo;
+  PhotoRead read;
+};
+
+Shot shoot(const test_photos::PrintedStretch& stretch, double px_per_mm, const test_photos::Camera& camera,
+           const std::vector<std::int64_t>& torn_scale = {}) {
+  const testing_support::TempFolder scratch("scale_labels");
+  test_photos::DrawnTape tape = test_photos::printed_tape(stretch, px_per_mm, BUILD_PAGES, scratch.path());
+  for (const std::int64_t column : torn_scale) {
+    test_photos::tear(tape, column, test_photos::Tear::smudge, 5, test_photos::TearPart::scale);
+  }
+  Shot shot;
+  shot.photo = test_photos::photograph(tape, camera);
+  shot.read = read_markers(detect_markers_any_scale(shot.photo.image));
+  return shot;
+}
+
+TEST(ScaleLabels, PrintedLabelsAreReadAtTheirTicks) {
+  struct Case {
+    std::string name;
+    test_photos::PrintedStretch stretch;
+    double px_per_mm;
+    test_photos::Camera camera;
+    std::vector<std::int64_t> torn_scale;  // columns of the stretch whose scale is smudged
+    std::size_t at_least;                  // labels read surely
+    std::vector<std::int64_t> unsure;      // ticks (mm from the stretch's start) whose label must not be
+  };
+  const std::vector<Case> cases = {
+      {"new tape at 4700 m, six digits, turned 30 degrees, keystone 20 %",
+       {700, 235000, 235002, 10},
+       7,
+       camera(30, 0.2, false, 0.8, 3, 0.2, 80, 1),
+       {},
+       3,
+       {}},
+      {"old tape of book 78 at 53.82 m, upside down, the slant across",
+       {78, 2690, 2691, 8},
+       6,
+       camera(185, 0.25, true, 0.7, 3, 0.3, 70, 2),
+       {},
+       2,
+       {}},
+      {"a start typed a centimetre past its column edge",
+       {83, 2880, 2881, 8, 1},
+       8,
+       camera(-60, 0.1, false, 0.5, 2, 0, 85, 3),
+       {},
+       2,
+       {}},
+      {"blurred, noisy, unevenly lit, JPEG 60",
+       {46, 300, 302, 10},
+       9,
+       camera(10, 0.15, false, 1.3, 6, 0.4, 60, 4),
+       {},
+       3,
+       {}},
+      // The label of the tick 80 mm from the start (column 4's) smudged; the one at 230 mm runs off the
+      // stretch's end.
+      {"a label smudged, one cut off by the photo's edge",
+       {78, 2690, 2691, 12},
+       8,
+       camera(5, 0.1, false, 0.6, 2, 0, 85, 5),
+       {4},
+       2,
+       {80, 230}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Shot shot = shoot(c.stretch, c.px_per_mm, c.camera, c.torn_scale);
+    ASSERT_EQ(shot.read.columns.front().codes.offset, 0);
+    // The photo's first column read is the stretch's first.
+    const LabelReading reading = read_labels(shot.photo.image, shot.read, process_digit_reader());
+    std::size_t sure = 0;
+    for (const LabelRead& label : reading.labels) {
+      SCOPED_TRACE("tick " + std::to_string(label.tick_mm) + " mm, read '" + label.text + "'");
+      EXPECT_EQ(label.tick_mm % 10, 0);
+      if (!label.confident) continue;
+      ++sure;
+      EXPECT_EQ(label.value_cm, COLUMN_CM * c.stretch.first + label.tick_mm / 10 + c.stretch.label_lead_cm);
+      EXPECT_GE(label.confidence, MIN_LABEL_CONFIDENCE);
+      EXPECT_EQ(std::count(c.unsure.begin(), c.unsure.end(), label.tick_mm), 0);
+    }
+    EXPECT_GE(sure, c.at_least);
+    EXPECT_EQ(reading.note, sure == 0 ? no_label_read_text() : "");
+  }
+}
+
+TEST(ScaleLabels, LabelsTooSmallOrWithoutTheModelAreNotReadAndTheReasonIsSaid) {
+  test_photos::Camera far = camera(3, 0, false, 0.5, 1, 0, 0, 6);
+  far.scale = 0.4;
+  const Shot small = shoot({78, 2690, 2691, 8}, 6, far);
+  const LabelReading too_small = read_labels(small.photo.image, small.read, process_digit_reader());
+  EXPECT_TRUE(too_small.labels.empty());
+  EXPECT_EQ(too_small.note.rfind("照片中的刻度数字太小（每毫米 2.", 0), 0u) << too_small.note;
+
+  const Shot near = shoot({78, 2690, 2691, 8}, 8, camera(3, 0, false, 0.5, 1, 0, 0, 7));
+  const testing_support::TempFolder folder("digit_model");
+  const fs::path broken = folder.path() / "broken";
+  fs::create_directories(broken);
+  std::ofstream(broken / DIGIT_MODEL_FILE) << "not a model";
+  struct Case {
+    std::string name;
+    std::vector<fs::path> folders;
+    std::string note;
+  };
+  for (const Case& c :
+       {Case{"no model anywhere", {folder.path() / "none", folder.path()}, no_digit_model_text()},
+        Case{"a broken model", {broken}, digit_model_broken_text()}}) {
+    SCOPED_TRACE(c.name);
+    DigitReader reader(c.folders);
+    testing::internal::CaptureStderr();
+    const LabelReading reading = read_labels(near.photo.image, near.read, reader);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(reading.labels.empty());
+    EXPECT_EQ(reading.note, c.note);
+    EXPECT_EQ(reader.unavailable(), c.note);
+  }
+  // The first folder that holds the model is used; the engine says nothing on standard error as it loads
+  // and reads.
+  DigitReader reader({folder.path() / "none", default_model_folders().back()});
+  testing::internal::CaptureStderr();
+  const LabelReading reading = read_labels(near.photo.image, near.read, reader);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_FALSE(reading.labels.empty());
+}
+
+TEST(DigitReader, LooksBesideTheProgramThenWhereTheEnvironmentSaysThenInTheSystem) {
+  ASSERT_EQ(setenv("TESSDATA_PREFIX", "/opt/模型", 1), 0);
+  std::vector<fs::path> folders = default_model_folders();
+  ASSERT_EQ(folders.size(), 3u);
+  EXPECT_EQ(folders[0].filename(), "tessdata");
+  EXPECT_EQ(folders[1], fs::path("/opt/模型"));
+  EXPECT_EQ(folders[2], fs::path("/usr/share/tesseract-ocr/5/tessdata"));
+  ASSERT_EQ(unsetenv("TESSDATA_PREFIX"), 0);
+  EXPECT_EQ(default_model_folders().size(), 2u);
+}
+
+}  // namespace
+}  // namespace tape::reading
