@@ -74,8 +74,8 @@ int run(const TapegenPhotoCall& call) {
 #define TAPEGEN_PHOTOS_EXPORT extern "C" __attribute__((visibility("default")))
 #endif
 
-TAPEGEN_PHOTOS_EXPORT int tapegen_photos_run_1(const TapegenPhotoCall* call) {
-  static_assert(std::is_same_v<decltype(&tapegen_photos_run_1), TapegenPhotosEntry>);
+TAPEGEN_PHOTOS_EXPORT int tapegen_photos_run_2(const TapegenPhotoCall* call) {
+  static_assert(std::is_same_v<decltype(&tapegen_photos_run_2), TapegenPhotosEntry>);
   try {
     return run(*call);
   } catch (...) {

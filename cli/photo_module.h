@@ -22,7 +22,7 @@ struct TapegenPhotoCall {
   const char* parent_start;  // both null when --parent was not given
   const char* parent_end;
   bool json;
-  std::int64_t margin;
+  const char* margin;  // as typed
   const char* paper;  // null for the default
   const std::filesystem::path::value_type* code_folder;
   const std::filesystem::path::value_type* output_folder;
@@ -40,4 +40,4 @@ struct TapegenPhotoCall {
 // returns tapegen's exit status. Never throws. The name carries the version of TapegenPhotoCall, so that a
 // module from another build is refused when it is loaded instead of misreading the call.
 using TapegenPhotosEntry = int (*)(const TapegenPhotoCall* call);
-inline constexpr char TAPEGEN_PHOTOS_ENTRY[] = "tapegen_photos_run_1";
+inline constexpr char TAPEGEN_PHOTOS_ENTRY[] = "tapegen_photos_run_2";

@@ -81,7 +81,7 @@ int run_photo_command(bool locate, const PhotoCommandLine& line, const AppFolder
       .parent_start = parent ? line.parent[0].c_str() : nullptr,
       .parent_end = parent ? line.parent[1].c_str() : nullptr,
       .json = line.json,
-      .margin = line.margin,
+      .margin = line.margin.c_str(),
       .paper = line.paper ? line.paper->c_str() : nullptr,
       .code_folder = folders.code_folder.c_str(),
       .output_folder = folders.output_folder.c_str(),
