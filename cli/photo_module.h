@@ -23,7 +23,7 @@ struct TapegenPhotoCall {
   const char* parent_end;
   bool json;
   const char* margin;  // as typed
-  const char* paper;  // null for the default
+  const char* paper;   // null for the default
   const std::filesystem::path::value_type* code_folder;
   const std::filesystem::path::value_type* output_folder;
   // Receives the answer (`to_error` false) or the failure's line (`to_error` true), each whole, once.

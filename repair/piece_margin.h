@@ -1,5 +1,5 @@
-// How much good tape a piece takes beyond the damage, in whole columns. A header of its own, so that a command
-// line can check the margin without the libraries that read photos.
+// How much good tape a piece takes beyond the damage, in whole columns. A header of its own, so that a
+// command line can check the margin without the libraries that read photos.
 #pragma once
 
 #include <cstdint>
