@@ -123,6 +123,36 @@ namespace {
 // Pieces of a limited read: small enough that a stop is seen within a few milliseconds of disk time.
 constexpr std::uint64_t LIMITED_READ_PIECE = 8u << 20;
 
+// The reading part of read_regular_file, for a file whose size says `result.size`: reads pieces through
+// `read_piece(buffer, wanted)`, which returns the bytes it got (0 at the end), until the end or one byte
+// beyond `max_bytes`, looking at `stop` between pieces. One byte beyond the size shows the end without a
+// second read, and beyond the limit a file that grew.
+template <typename ReadPiece>
+void read_pieces(LimitedRead& result, std::uint64_t max_bytes, const std::stop_token& stop,
+                 ReadPiece read_piece) {
+  std::string bytes(static_cast<std::size_t>(result.size) + 1, '\0');
+  std::uint64_t length = 0;
+  for (;;) {
+    if (stop.stop_requested()) throw GenerationStopped();
+    if (length == bytes.size()) {
+      if (length > max_bytes) break;
+      bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(max_bytes + 1, 2 * length + 4096)));
+    }
+    const std::size_t got = read_piece(
+        bytes.data() + length,
+        static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size() - length, LIMITED_READ_PIECE)));
+    if (got == 0) break;
+    length += got;
+  }
+  result.size = length;
+  if (length > max_bytes) {
+    result.outcome = LimitedRead::Outcome::too_large;
+    return;
+  }
+  bytes.resize(static_cast<std::size_t>(length));
+  result.bytes = std::move(bytes);
+}
+
 }  // namespace
 
 #ifdef _WIN32
@@ -153,30 +183,11 @@ LimitedRead read_regular_file(const std::filesystem::path& path, std::uint64_t m
     result.outcome = LimitedRead::Outcome::too_large;
     return result;
   }
-  // One byte beyond the limit shows a file that grew past it.
-  std::string bytes(static_cast<std::size_t>(result.size) + 1, '\0');
-  std::uint64_t length = 0;
-  for (;;) {
-    if (stop.stop_requested()) throw GenerationStopped();
-    if (length == bytes.size()) {
-      if (length > max_bytes) break;
-      bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(max_bytes + 1, 2 * length + 4096)));
-    }
-    const auto wanted =
-        static_cast<DWORD>(std::min<std::uint64_t>(bytes.size() - length, LIMITED_READ_PIECE));
+  read_pieces(result, max_bytes, stop, [&](char* buffer, std::size_t wanted) -> std::size_t {
     DWORD got = 0;
-    if (!ReadFile(handle, bytes.data() + length, wanted, &got, nullptr)) fail_read(path, GetLastError());
-    if (got == 0) break;
-    length += got;
-  }
-  if (length > max_bytes) {
-    result.outcome = LimitedRead::Outcome::too_large;
-    result.size = length;
-    return result;
-  }
-  bytes.resize(static_cast<std::size_t>(length));
-  result.size = length;
-  result.bytes = std::move(bytes);
+    if (!ReadFile(handle, buffer, static_cast<DWORD>(wanted), &got, nullptr)) fail_read(path, GetLastError());
+    return got;
+  });
   return result;
 }
 #else
@@ -207,33 +218,13 @@ LimitedRead read_regular_file(const std::filesystem::path& path, std::uint64_t m
     result.outcome = LimitedRead::Outcome::too_large;
     return result;
   }
-  // One byte beyond the size shows the end without a second read, and beyond the limit a file that grew.
-  std::string bytes(static_cast<std::size_t>(result.size) + 1, '\0');
-  std::uint64_t length = 0;
-  for (;;) {
-    if (stop.stop_requested()) throw GenerationStopped();
-    if (length == bytes.size()) {
-      if (length > max_bytes) break;
-      bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(max_bytes + 1, 2 * length + 4096)));
+  read_pieces(result, max_bytes, stop, [&](char* buffer, std::size_t wanted) -> std::size_t {
+    for (;;) {
+      const ssize_t got = ::read(fd, buffer, wanted);
+      if (got >= 0) return static_cast<std::size_t>(got);
+      if (errno != EINTR) fail_read(path, errno);
     }
-    const auto wanted =
-        static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size() - length, LIMITED_READ_PIECE));
-    const ssize_t got = ::read(fd, bytes.data() + length, wanted);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      fail_read(path, errno);
-    }
-    if (got == 0) break;
-    length += static_cast<std::uint64_t>(got);
-  }
-  if (length > max_bytes) {
-    result.outcome = LimitedRead::Outcome::too_large;
-    result.size = length;
-    return result;
-  }
-  bytes.resize(static_cast<std::size_t>(length));
-  result.size = length;
-  result.bytes = std::move(bytes);
+  });
   return result;
 }
 #endif
