@@ -18,6 +18,7 @@
 
 #include "failures.h"
 #include "simple_svg_page.h"
+#include "thread_own.h"
 #include "unicode_text.h"
 
 namespace tape {
@@ -72,7 +73,7 @@ class ParseArena {
 };
 
 // One page at a time per thread: nothing inside a parse calls back into extraction.
-thread_local ParseArena parse_arena;
+[[nodiscard]] ParseArena& parse_arena() { return thread_own<ParseArena>(); }
 
 [[nodiscard]] bool is_element(const GumboNode* node) {
   return node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE;
@@ -425,11 +426,11 @@ ParsedHtml::ParsedHtml(std::string_view html) {
   if (nesting_depth(html) > MAX_PAGE_DEPTH) {
     throw GeneralFailure("元素嵌套超过 " + std::to_string(MAX_PAGE_DEPTH) + " 层，不是码图页面");
   }
-  parse_arena.reset();
+  parse_arena().reset();
   GumboOptions options = kGumboDefaultOptions;
   options.allocator = &ParseArena::allocate;
   options.deallocator = &ParseArena::deallocate;
-  options.userdata = &parse_arena;
+  options.userdata = &parse_arena();
   // Parse errors are repaired by the parser; recording them would only cost time.
   options.max_errors = 0;
   output_ = gumbo_parse_with_options(&options, html.data(), html.size());
@@ -437,7 +438,7 @@ ParsedHtml::ParsedHtml(std::string_view html) {
   if (output_ == nullptr) throw GeneralFailure("HTML 解析失败");
 }
 
-ParsedHtml::~ParsedHtml() { parse_arena.reset(); }
+ParsedHtml::~ParsedHtml() { parse_arena().reset(); }
 
 // Calls visit(svg element) for every svg element of the tree in document order, outside text elements. The
 // walk is pre-order and goes on into each svg, so a nested svg is visited after its parent.

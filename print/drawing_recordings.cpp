@@ -3,6 +3,7 @@
 #include "drawing_text.h"
 #include "failures.h"
 #include "svg_drawing.h"
+#include "thread_own.h"
 
 namespace tape::print {
 
@@ -14,10 +15,7 @@ void DrawingRecordings::trim(std::size_t limit) {
   by_markup_.clear();
 }
 
-DrawingRecordings& thread_recordings() {
-  thread_local DrawingRecordings recordings;
-  return recordings;
-}
+DrawingRecordings& thread_recordings() { return thread_own<DrawingRecordings>(); }
 
 cairo_surface_t* DrawingRecordings::recording(std::int32_t code, const std::string& markup) {
   const auto found = by_markup_.find(markup);
