@@ -258,10 +258,11 @@ DWORD create_folder_chain(const std::filesystem::path& folder) {
     error = GetLastError();
   }
   if (error == ERROR_ALREADY_EXISTS || error == ERROR_ACCESS_DENIED) {
-    // An existing folder is fine (a drive's root answers "access denied"); anything else standing there is
-    // not.
+    // An existing folder is fine (a drive's root answers "access denied"); a file standing there is not a
+    // folder, as POSIX says.
     const DWORD attributes = GetFileAttributesW(folder.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return 0;
+    if (attributes != INVALID_FILE_ATTRIBUTES && error == ERROR_ALREADY_EXISTS) return ERROR_DIRECTORY;
   }
   return error;
 }

@@ -18,8 +18,10 @@ namespace tape::reading {
 
 namespace {
 
-// Debian's tessdata (tesseract-ocr-eng).
+#ifndef _WIN32
+// Debian's tessdata (tesseract-ocr-eng). Windows has no such place: the model comes with the program.
 constexpr char SYSTEM_TESSDATA[] = "/usr/share/tesseract-ocr/5/tessdata";
+#endif
 constexpr char ENGINE_LANGUAGE[] = "eng";
 constexpr char DIGITS[] = "0123456789";
 // The engine takes the image's resolution from here instead of guessing it (and saying so).
@@ -39,7 +41,9 @@ std::vector<std::filesystem::path> default_model_folders() {
     // No folder of our own to look in; the others still are.
   }
   if (const auto prefix = environment_folder("TESSDATA_PREFIX")) folders.push_back(*prefix);
+#ifndef _WIN32
   folders.emplace_back(SYSTEM_TESSDATA);
+#endif
   return folders;
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "code_folder.h"
 #include "failures.h"
 #include "tape_geometry.h"
 
@@ -51,7 +52,7 @@ class TapeDocumentTest : public testing::Test {
   std::string write(const DocumentLayout& layout, std::string_view markup = "") {
     const fs::path out = dir_ / "tape.html";
     save_svg_to_html(markup, out, layout);
-    return read_text(out);
+    return testing_support::read_document(out);
   }
 
   std::vector<std::string> folder_entries() const {
@@ -228,7 +229,7 @@ TEST_F(TapeDocumentTest, StreamedDrawingsLandBetweenTheGridAndTheScale) {
       sink.write(piece);
   });
   testing::internal::GetCapturedStdout();
-  EXPECT_NE(read_text(out).find(
+  EXPECT_NE(testing_support::read_document(out).find(
                 "            <svg>1</svg>\n<svg>2</svg>\n<svg>3</svg>\n<svg>4</svg>\n \n        </div>\n"
                 "        <div class=\"line\""),
             std::string::npos);

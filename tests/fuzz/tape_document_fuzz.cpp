@@ -62,9 +62,20 @@ const fs::path& scratch_folder() {
   return folder;
 }
 
+// The document as Linux writes it: on Windows every line ends in CR LF, and the CRs are taken out.
 std::string read_all(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+#ifdef _WIN32
+  std::string lines;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    check(text[i] != '\n', "every line ends in CR LF", text.substr(i > 40 ? i - 40 : 0, 80));
+    lines += text[i];
+  }
+  text = std::move(lines);
+#endif
+  return text;
 }
 
 bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }

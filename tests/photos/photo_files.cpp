@@ -387,11 +387,13 @@ std::vector<PhotoFile> make_photo_files(const fs::path& folder) {
           photo_format_unsupported_text("AVIF"));
 
   // Files that are no regular file, and one far beyond the size limit (sparse: it takes no disk).
+#ifndef _WIN32  // Windows has neither, and links need a privilege there
   const fs::path fifo = folder / "fifo.jpg";
   if (::mkfifo(fifo.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
   files.push_back({"fifo.jpg", fifo, NOT_REGULAR_FILE_TEXT});
   fs::create_symlink("/dev/zero", folder / "zero.jpg");
   files.push_back({"zero.jpg", folder / "zero.jpg", NOT_REGULAR_FILE_TEXT});
+#endif
   fs::create_directory(folder / "folder.jpg");
   files.push_back({"folder.jpg", folder / "folder.jpg", NOT_REGULAR_FILE_TEXT});
   const fs::path sparse = folder / "sparse.jpg";

@@ -201,11 +201,8 @@ TEST(CreateFolders, FailureNamesTheFolderInUtf8AndTheReasonInChinese) {
       const std::string suffix = ": " + expected_text(path);
       ASSERT_GT(message.size(), suffix.size()) << "no reason";
       EXPECT_EQ(message.substr(message.size() - suffix.size()), suffix) << message;
-      const std::string reason = message.substr(0, message.size() - suffix.size());
-      const std::vector<std::string> said_in_chinese = {NOT_A_FOLDER_TEXT, ALREADY_EXISTS_TEXT,
-                                                        NO_SUCH_ENTRY_TEXT};
-      EXPECT_NE(std::find(said_in_chinese.begin(), said_in_chinese.end(), reason), said_in_chinese.end())
-          << reason;
+      // The same words on every platform: a file stands where a folder should.
+      EXPECT_EQ(message.substr(0, message.size() - suffix.size()), NOT_A_FOLDER_TEXT) << message;
     }
   }
   EXPECT_EQ(read_file(file), "a file, not a folder");

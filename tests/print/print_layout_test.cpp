@@ -91,7 +91,7 @@ struct HtmlTick {
 std::vector<HtmlTick> html_ticks(const DocumentLayout& layout, const fs::path& folder) {
   const fs::path out = folder / "document.html";
   write_tape_document(out, layout, [](DocumentSink&) {});
-  const std::string text = testing_support::read_text(out);
+  const std::string text = testing_support::read_document(out);
   static const std::regex tick(
       "<div class=\"line\" style=\"left: ([^\"]*)px;\"></div>\n"
       "<div class=\"scale-value\" style=\"left: [^\"]*px;\">(-?[0-9]+)</div>");

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -153,15 +154,52 @@ TEST(ScaleLabels, LabelsTooSmallOrWithoutTheModelAreNotReadAndTheReasonIsSaid) {
   EXPECT_FALSE(reading.labels.empty());
 }
 
+// TESSDATA_PREFIX set to `value` (removed when empty) while it lives; then as it was.
+class TessdataPrefix {
+ public:
+  explicit TessdataPrefix(const fs::path& value) {
+#ifdef _WIN32
+    if (const wchar_t* before = _wgetenv(L"TESSDATA_PREFIX")) before_ = before;
+    set(value.wstring());
+#else
+    if (const char* before = std::getenv("TESSDATA_PREFIX")) before_ = before;
+    set(value.string());
+#endif
+  }
+  ~TessdataPrefix() { set(before_); }
+  TessdataPrefix(const TessdataPrefix&) = delete;
+  TessdataPrefix& operator=(const TessdataPrefix&) = delete;
+
+ private:
+#ifdef _WIN32
+  static void set(const std::wstring& value) { EXPECT_EQ(_wputenv_s(L"TESSDATA_PREFIX", value.c_str()), 0); }
+  std::wstring before_;
+#else
+  static void set(const std::string& value) {
+    EXPECT_EQ(value.empty() ? unsetenv("TESSDATA_PREFIX") : setenv("TESSDATA_PREFIX", value.c_str(), 1), 0);
+  }
+  std::string before_;
+#endif
+};
+
 TEST(DigitReader, LooksBesideTheProgramThenWhereTheEnvironmentSaysThenInTheSystem) {
-  ASSERT_EQ(setenv("TESSDATA_PREFIX", "/opt/模型", 1), 0);
-  std::vector<fs::path> folders = default_model_folders();
-  ASSERT_EQ(folders.size(), 3u);
-  EXPECT_EQ(folders[0].filename(), "tessdata");
-  EXPECT_EQ(folders[1], fs::path("/opt/模型"));
-  EXPECT_EQ(folders[2], fs::path("/usr/share/tesseract-ocr/5/tessdata"));
-  ASSERT_EQ(unsetenv("TESSDATA_PREFIX"), 0);
-  EXPECT_EQ(default_model_folders().size(), 2u);
+#ifdef _WIN32
+  const fs::path chosen = L"C:\\模型";
+  const std::vector<fs::path> system;  // the model comes with the program
+#else
+  const fs::path chosen = "/opt/模型";
+  const std::vector<fs::path> system{"/usr/share/tesseract-ocr/5/tessdata"};
+#endif
+  {
+    const TessdataPrefix prefix(chosen);
+    const std::vector<fs::path> folders = default_model_folders();
+    ASSERT_EQ(folders.size(), 2 + system.size());
+    EXPECT_EQ(folders[0].filename(), "tessdata");
+    EXPECT_EQ(folders[1], chosen);
+    EXPECT_TRUE(std::equal(system.begin(), system.end(), folders.begin() + 2));
+  }
+  const TessdataPrefix none("");
+  EXPECT_EQ(default_model_folders().size(), 1 + system.size());
 }
 
 }  // namespace

@@ -56,6 +56,21 @@ std::string read_text(const fs::path& path) {
   return s.str();
 }
 
+std::string read_document(const fs::path& path) {
+  std::string text = read_text(path);
+#ifdef _WIN32
+  std::string lines;
+  lines.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    if (text[i] == '\n') throw std::runtime_error("a line feed without its CR in " + path.string());
+    lines += text[i];
+  }
+  text = std::move(lines);
+#endif
+  return text;
+}
+
 std::vector<std::int64_t> document_codes(const std::string& document) {
   static const std::regex pattern("<svg data-code=\"c([0-9]+)\"");
   std::vector<std::int64_t> codes;

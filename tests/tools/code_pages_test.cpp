@@ -82,9 +82,12 @@ std::string shell_quoted(const std::string& text) {
 RunResult run_tool(const std::vector<std::string>& args, const fs::path& scratch) {
   const fs::path out = scratch / "stdout.txt";
   const fs::path err = scratch / "stderr.txt";
-  std::string command = shell_quoted(TAPE_MAKE_CODE_PAGES);
+  std::string command = shell_quoted(fs::path(TAPE_MAKE_CODE_PAGES).make_preferred().string());
   for (const std::string& arg : args) command += ' ' + shell_quoted(arg);
   command += " >" + shell_quoted(out.string()) + " 2>" + shell_quoted(err.string());
+#if defined(_WIN32)
+  command = '"' + command + '"';  // cmd /c takes off the outer quotes, leaving every quoted word as it was
+#endif
   const int status = std::system(command.c_str());
   RunResult result;
 #if defined(_WIN32)
