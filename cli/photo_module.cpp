@@ -2,6 +2,7 @@
 #include "photo_module.h"
 
 #include <exception>
+#include <optional>
 #include <sstream>
 #include <stop_token>
 #include <string>
@@ -48,7 +49,8 @@ tape::cli::PhotoCommandLine command_line(const TapegenPhotoCall& call) {
 int run(const TapegenPhotoCall& call) {
   const tape::cli::PhotoCommandLine line = command_line(call);
   // This module has its own copy of the progress lines' switch.
-  if (line.json) tape::turn_progress_lines_off();
+  std::optional<tape::ProgressLinesOff> quiet;
+  if (line.json) quiet.emplace();
   const BoundStop stop(call);
   std::ostringstream out, err;
   int status;

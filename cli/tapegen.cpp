@@ -191,7 +191,8 @@ int run_tapegen(const std::vector<std::string>& args, const std::filesystem::pat
     const bool locate = locate_command->parsed();
     const PhotoCommandLine& line = locate ? locate_line : repair_line;
     // Standard output carries the one answer a script reads.
-    if (line.json) turn_progress_lines_off();
+    std::optional<ProgressLinesOff> quiet;
+    if (line.json) quiet.emplace();
     AppFolders folders = folders_beside(app_dir);
     if (line.codes) folders.code_folder = path_from_utf8(*line.codes);
     if (line.out) folders.output_folder = path_from_utf8(*line.out);

@@ -132,13 +132,17 @@ void prepare_console() {
 }
 
 namespace {
-std::atomic<bool> progress_lines_off{false};
+std::atomic<int> commands_without_progress{0};
+std::atomic<bool> output_gone{false};
 }  // namespace
 
-void turn_progress_lines_off() { progress_lines_off.store(true, std::memory_order_relaxed); }
+ProgressLinesOff::ProgressLinesOff() { commands_without_progress.fetch_add(1, std::memory_order_relaxed); }
+
+ProgressLinesOff::~ProgressLinesOff() { commands_without_progress.fetch_sub(1, std::memory_order_relaxed); }
 
 void log_line(std::string_view line) {
-  if (progress_lines_off.load(std::memory_order_relaxed)) return;
+  if (commands_without_progress.load(std::memory_order_relaxed) > 0) return;
+  if (output_gone.load(std::memory_order_relaxed)) return;
   const std::lock_guard lock(output_mutex());
 #ifdef _WIN32
   if (const HANDLE console = console_of(STD_OUTPUT_HANDLE)) {
@@ -152,7 +156,7 @@ void log_line(std::string_view line) {
   std::fputc('\n', stdout);
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     std::clearerr(stdout);
-    progress_lines_off.store(true, std::memory_order_relaxed);
+    output_gone.store(true, std::memory_order_relaxed);
   }
 }
 

@@ -18,8 +18,14 @@ void prepare_console();
 // the UTF-8 text as Unicode, with or without prepare_console. Thread-safe.
 void log_line(std::string_view line);
 
-// From now on log_line writes nothing, for a program whose standard output carries one answer that a script
-// reads (tapegen --json). Thread-safe.
-void turn_progress_lines_off();
+// While one lives, log_line writes nothing, for a command whose standard output carries one answer that a
+// script reads (tapegen --json). Thread-safe.
+class ProgressLinesOff {
+ public:
+  ProgressLinesOff();
+  ~ProgressLinesOff();
+  ProgressLinesOff(const ProgressLinesOff&) = delete;
+  ProgressLinesOff& operator=(const ProgressLinesOff&) = delete;
+};
 
 }  // namespace tape

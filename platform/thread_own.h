@@ -4,7 +4,9 @@
 // its thread ends on Windows. A POSIX thread key holds a pointer instead, and the object lives on the heap.
 #pragma once
 
+#ifndef _MSC_VER
 #include <pthread.h>
+#endif
 
 #include <memory>
 #include <system_error>
@@ -15,6 +17,11 @@ namespace tape {
 // thread ends (the main thread's lives until the process ends).
 template <typename T>
 [[nodiscard]] T& thread_own() {
+#ifdef _MSC_VER
+  // Microsoft's runtime destroys thread_local objects before it frees their storage.
+  thread_local T own;
+  return own;
+#else
   static const pthread_key_t key = [] {
     pthread_key_t made;
     const int error = pthread_key_create(&made, [](void* held) { delete static_cast<T*>(held); });
@@ -26,6 +33,7 @@ template <typename T>
   const int error = pthread_setspecific(key, made.get());
   if (error != 0) throw std::system_error(error, std::generic_category(), "pthread_setspecific");
   return *made.release();
+#endif
 }
 
 }  // namespace tape

@@ -69,8 +69,10 @@ std::string read_all(const fs::path& path) {
 #ifdef _WIN32
   std::string lines;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    check(text[i] != '\n', "every line ends in CR LF", text.substr(i > 40 ? i - 40 : 0, 80));
+    if (text[i] == '\n') {
+      check(i > 0 && text[i - 1] == '\r', "every line ends in CR LF", text.substr(i > 40 ? i - 40 : 0, 80));
+      lines.pop_back();
+    }
     lines += text[i];
   }
   text = std::move(lines);

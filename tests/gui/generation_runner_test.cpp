@@ -104,7 +104,8 @@ TEST_F(GenerationRunnerTest, SuccessClosesTheLoadingWindowShowsTheButtonAndRepor
   ASSERT_EQ(loading.size(), 1u);
   EXPECT_EQ(loading[0]->parentWidget(), window_.get());
   EXPECT_FALSE(loading[0]->isModal());
-  EXPECT_EQ(loading[0]->size(), QSize(300, 100));
+  // Larger only where the system's font needs more room for the text.
+  EXPECT_EQ(loading[0]->size(), QSize(300, 100).expandedTo(loading[0]->minimumSizeHint()));
   const auto* label = gui_testing::named<QLabel>(loading[0], "loading_label");
   EXPECT_EQ(label->text().toStdString(), "正在生成码带中，请稍等......");
   EXPECT_EQ(label->font().family().toStdString(), "Arial");

@@ -13,9 +13,13 @@
 int main(int argc, char* argv[]) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   testing::InitGoogleTest(&argc, argv);
+  // Qt's own dialogs, which a test can find and answer; Windows' native ones would wait for a user.
+  QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
   QApplication app(argc, argv);
   tape::load_qt_translations(app, {});
   const tape::testing_support::TempFolder settings("gui_test_settings");
+  // Windows' native settings are the registry, which setPath cannot move: files there too.
+  QSettings::setDefaultFormat(QSettings::IniFormat);
   for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat}) {
     QSettings::setPath(format, QSettings::UserScope, QString::fromStdString(settings.path().string()));
   }

@@ -152,6 +152,14 @@ std::string white_png_bytes(int width, int height) {
                    [&](int, png_bytep row) { std::fill(row, row + width, png_byte{255}); });
 }
 
+std::string stored_corner_heic(int orientation) {
+  const fs::path file = fs::path(TAPE_TEST_PHOTOS_DATA_DIR) /
+                        ("corner_64x32_orientation_" + std::to_string(orientation) + ".heic");
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw std::runtime_error("no stored HEIC " + file.string());
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 std::string heic_bytes(const cv::Mat& grey, int orientation) {
   const std::unique_ptr<heif_context, void (*)(heif_context*)> context(heif_context_alloc(),
                                                                        heif_context_free);
@@ -317,7 +325,7 @@ std::vector<PhotoFile> make_photo_files(const fs::path& folder) {
   const std::string jpeg = jpeg_bytes(pattern);
   const std::string progressive = jpeg_bytes(pattern, true);
   const std::string png = png_bytes(pattern);
-  const std::string heic = heic_bytes(pattern);
+  const std::string heic = stored_corner_heic(1);
 
   // Every format read, under its own and under a wrong extension.
   read("photo.jpg", jpeg, 64, 32);
@@ -338,7 +346,7 @@ std::vector<PhotoFile> make_photo_files(const fs::path& folder) {
          turned ? 32 : 64, turned ? 64 : 32, SEEN[orientation - 1]);
   }
   read("exif_6.png", with_png_orientation(png, 6), 32, 64, Corner::top_right);
-  read("turned_6.heic", heic_bytes(pattern, 6), 32, 64, Corner::top_right);
+  read("turned_6.heic", stored_corner_heic(6), 32, 64, Corner::top_right);
   read("damaged_exif.jpg", with_jpeg_orientation(jpeg, 6).replace(12 + 4, 4, "\xFF\xFF\xFF\x7F"), 64, 32);
 
   // Photos above the pixel budget: a JPEG decoded at 7/8, a PNG reduced after decoding.

@@ -133,8 +133,8 @@ DrawnTape printed_tape(const PrintedStretch& stretch, double px_per_mm,
   if (plan.page_count() != 1) throw std::logic_error("the stretch does not fit one roll page");
   const print::Strip strip = plan.page(0).strips.front();
 
-  const std::unique_ptr<poppler::document> document(poppler::document::load_from_file(pdf.string()));
-  const std::unique_ptr<poppler::page> page(document ? document->create_page(0) : nullptr);
+  std::unique_ptr<poppler::document> document(poppler::document::load_from_file(pdf.string()));
+  std::unique_ptr<poppler::page> page(document ? document->create_page(0) : nullptr);
   if (!page) throw std::runtime_error("the print file cannot be read");
   poppler::page_renderer renderer;
   renderer.set_render_hint(poppler::page_renderer::antialiasing, true);
@@ -148,6 +148,8 @@ DrawnTape printed_tape(const PrintedStretch& stretch, double px_per_mm,
   cv::cvtColor(argb, grey, cv::COLOR_BGRA2GRAY);
   // On a roll the tape runs down the page, its top edge to the right: turned a quarter back, it runs along x.
   cv::rotate(grey, turned, cv::ROTATE_90_COUNTERCLOCKWISE);
+  page.reset();
+  document.reset();  // it holds the file open, which Windows will not remove
   std::filesystem::remove(pdf);
 
   // Tape (u from the stretch's first column, v) -> page mm -> page pixel -> turned pixel.

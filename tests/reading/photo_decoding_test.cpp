@@ -101,7 +101,7 @@ TEST(PhotoDecoding, StopsWhenAsked) {
   std::stop_source stopped;
   stopped.request_stop();
   for (const std::string& bytes : {test_photos::jpeg_bytes(pattern), test_photos::png_bytes(pattern),
-                                   test_photos::heic_bytes(pattern)}) {
+                                   test_photos::stored_corner_heic(1)}) {
     EXPECT_THROW((void)decode_photo_bytes(bytes, stopped.get_token()), GenerationStopped);
   }
 

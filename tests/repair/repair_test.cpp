@@ -309,9 +309,10 @@ TEST_F(RepairTest, APieceThatDoesNotReadBackIsNotKept) {
   const CodeRows rows = code_rows_slice(700, 100004, 16);
   const std::int32_t damaged = rows.row1[8];
   const std::int32_t other = damaged == 1 ? 2 : 1;
-  fs::copy_file(wrong_pages.path() / ("im" + std::to_string(other) + ".html"),
-                wrong_pages.path() / ("im" + std::to_string(damaged) + ".html"),
-                fs::copy_options::overwrite_existing);
+  // Removed first: MinGW's copy_file refuses to overwrite whatever the options say.
+  const fs::path damaged_page = wrong_pages.path() / ("im" + std::to_string(damaged) + ".html");
+  fs::remove(damaged_page);
+  fs::copy_file(wrong_pages.path() / ("im" + std::to_string(other) + ".html"), damaged_page);
   const fs::path out = folder_.path() / "pieces";
   fs::create_directories(out);
   std::ofstream(out / "2000.1_2000.3.html") << "an earlier piece";

@@ -62,8 +62,11 @@ std::string read_document(const fs::path& path) {
   std::string lines;
   lines.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    if (text[i] == '\n') throw std::runtime_error("a line feed without its CR in " + path.string());
+    if (text[i] == '\n') {
+      if (i == 0 || text[i - 1] != '\r')
+        throw std::runtime_error("a line feed without its CR in " + path.string());
+      lines.pop_back();
+    }
     lines += text[i];
   }
   text = std::move(lines);

@@ -97,6 +97,16 @@ RunResult run_tool(const std::vector<std::string>& args, const fs::path& scratch
 #endif
   result.out = read_bytes(out);
   result.err = read_bytes(err);
+#if defined(_WIN32)
+  // The C runtime ends the lines it writes to a file in CR LF.
+  for (std::string* text : {&result.out, &result.err}) {
+    std::string lines;
+    for (std::size_t i = 0; i < text->size(); ++i) {
+      if ((*text)[i] != '\r' || i + 1 >= text->size() || (*text)[i + 1] != '\n') lines += (*text)[i];
+    }
+    *text = std::move(lines);
+  }
+#endif
   fs::remove(out);
   fs::remove(err);
   return result;
