@@ -62,20 +62,28 @@ const fs::path& scratch_folder() {
   return folder;
 }
 
-// The document as Linux writes it: on Windows every line ends in CR LF, and the CRs are taken out.
+#ifdef _WIN32
+// Each CR LF as a line feed: what a Windows document, whose every line ends in CR LF, reads back as.
+std::string crlf_as_lf(std::string_view text) {
+  std::string lines;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r' || i + 1 >= text.size() || text[i + 1] != '\n') lines += text[i];
+  }
+  return lines;
+}
+#endif
+
+// The document as Linux writes it.
 std::string read_all(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 #ifdef _WIN32
-  std::string lines;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\n') {
       check(i > 0 && text[i - 1] == '\r', "every line ends in CR LF", text.substr(i > 40 ? i - 40 : 0, 80));
-      lines.pop_back();
     }
-    lines += text[i];
   }
-  text = std::move(lines);
+  text = crlf_as_lf(text);
 #endif
   return text;
 }
@@ -195,6 +203,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const fs::path out = scratch_folder() / "tape.html";
   tape::write_tape_document(out, layout, [&](tape::DocumentSink& sink) { sink.write(markup); });
+#ifdef _WIN32
+  check_document(read_all(out), crlf_as_lf(markup), layout, choice);
+#else
   check_document(read_all(out), markup, layout, choice);
+#endif
   return 0;
 }
