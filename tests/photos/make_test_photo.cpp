@@ -1,5 +1,5 @@
 // Writes a photo of damaged tape as the tests draw theirs, for checks that run the programs themselves (the
-// Windows release under Wine): columns 4700.08-4700.36 m of a new tape, two of them smudged, at a slant.
+// Windows release under Wine): columns 2000.08-2000.36 m of a new tape, two of them smudged, at a slant.
 //   make_test_photo OUT.jpg
 #include <cstdio>
 #include <opencv2/imgcodecs.hpp>
@@ -13,7 +13,7 @@ int main(int argc, char* argv[]) {
     return 2;
   }
   using namespace tape;
-  test_photos::DrawnTape tape = test_photos::draw_tape(code_rows_slice(700, 235004, 14), 7);
+  test_photos::DrawnTape tape = test_photos::draw_tape(code_rows_slice(700, 100004, 14), 7);
   for (const int column : {5, 6}) test_photos::tear(tape, column, test_photos::Tear::smudge, 5);
   test_photos::Camera camera;
   camera.degrees = -8;
