@@ -22,8 +22,8 @@ namespace tape::test_photos {
 [[nodiscard]] std::string jpeg_bytes(const cv::Mat& grey, bool progressive = false);
 [[nodiscard]] std::string png_bytes(const cv::Mat& grey, bool colour = false, bool interlaced = false);
 [[nodiscard]] std::string heic_bytes(const cv::Mat& grey, int orientation = 1);
-// corner_pattern(64, 32) as heic_bytes made it once on Linux, with orientation 1 or 6: Windows' libheif has no
-// HEVC encoder, and the tests that only decode read these on every platform.
+// corner_pattern(64, 32) as heic_bytes made it once on Linux, with orientation 1 or 6: Windows' libheif has
+// no HEVC encoder, and the tests that only decode read these on every platform.
 [[nodiscard]] std::string stored_corner_heic(int orientation);
 // A white PNG streamed row by row, so that a large one costs no image in memory.
 [[nodiscard]] std::string white_png_bytes(int width, int height);

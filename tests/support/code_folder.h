@@ -36,8 +36,8 @@ void write_page(const std::filesystem::path& folder, std::int64_t code, const st
 
 [[nodiscard]] std::string read_text(const std::filesystem::path& path);
 
-// A tape document as Linux writes it: on Windows, where every line ends in CR LF, the file with those CRs taken
-// out (throws std::runtime_error at a line feed without its CR).
+// A tape document as Linux writes it: on Windows, where every line ends in CR LF, the file with those CRs
+// taken out (throws std::runtime_error at a line feed without its CR).
 [[nodiscard]] std::string read_document(const std::filesystem::path& path);
 
 // The codes of a document's cells in document order (the top row, then the bottom row), read from data-code.
