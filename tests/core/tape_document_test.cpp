@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -40,14 +41,13 @@ std::string read_text(const fs::path& path) {
 
 class TapeDocumentTest : public testing::Test {
  protected:
+  // A folder of this process's own: the same test may run in two processes at once (as under Wine, once for
+  // each code page).
   void SetUp() override {
-    dir_ =
-        fs::temp_directory_path() /
-        ("tape_document_test_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    folder_.emplace("tape_document_test");
+    dir_ = folder_->path();
   }
-  void TearDown() override { fs::remove_all(dir_); }
+  void TearDown() override { folder_.reset(); }
 
   std::string write(const DocumentLayout& layout, std::string_view markup = "") {
     const fs::path out = dir_ / "tape.html";
@@ -61,6 +61,7 @@ class TapeDocumentTest : public testing::Test {
     return names;
   }
 
+  std::optional<testing_support::TempFolder> folder_;
   fs::path dir_;
 };
 
