@@ -1,6 +1,7 @@
 #include "photo_repair_page.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -42,6 +43,12 @@ namespace {
 constexpr int SHOWN_SIDE_PX = 2000;
 // Lines of text the place of the photos has room for before it scrolls.
 constexpr int PLACE_LINES = 4;
+
+// A file Qt names (always with forward slashes) as the system writes it, so that what the page says about it
+// names it as Windows Explorer would.
+std::filesystem::path photo_path(const QString& file) {
+  return path_from_utf8(QDir::toNativeSeparators(file).toStdString());
+}
 
 constexpr char REFUSAL_COLOUR[] = "#b00000";
 constexpr char INFO_COLOUR[] = "#202020";
@@ -201,7 +208,7 @@ void PhotoRepairPage::on_choose_photos() {
     if (chosen.isEmpty()) return;
     settings.setValue(QString::fromUtf8(PHOTO_FOLDER_SETTING), QFileInfo(chosen.front()).absolutePath());
     std::vector<std::filesystem::path> photos;
-    for (const QString& file : chosen) photos.push_back(path_from_utf8(file.toStdString()));
+    for (const QString& file : chosen) photos.push_back(photo_path(file));
     load_photos(photos);
   } catch (...) {
     show_error(this, qt_text(shown_failure(FailureScene::photo_locate, std::current_exception()).text));
@@ -219,7 +226,7 @@ void PhotoRepairPage::dropEvent(QDropEvent* event) {
   try {
     std::vector<std::filesystem::path> photos;
     for (const QUrl& url : event->mimeData()->urls()) {
-      if (url.isLocalFile()) photos.push_back(path_from_utf8(url.toLocalFile().toStdString()));
+      if (url.isLocalFile()) photos.push_back(photo_path(url.toLocalFile()));
     }
     if (photos.empty()) return;
     event->acceptProposedAction();

@@ -49,17 +49,20 @@ class Input {
   std::size_t pos_ = 0;
 };
 
+// Never destroyed: the handler that removes the folder at exit runs after the destructors of the statics made
+// later than it was registered, this one among them.
 const fs::path& scratch_folder() {
-  static const fs::path folder = [] {
-    fs::path path = fs::temp_directory_path() / ("tape_document_fuzz_" + std::to_string(::getpid()));
-    fs::create_directories(path);
+  static const fs::path* const folder = [] {
+    auto* path =
+        new fs::path(fs::temp_directory_path() / ("tape_document_fuzz_" + std::to_string(::getpid())));
+    fs::create_directories(*path);
     std::atexit([] {
       std::error_code ignored;
       fs::remove_all(scratch_folder(), ignored);
     });
     return path;
   }();
-  return folder;
+  return *folder;
 }
 
 #ifdef _WIN32
