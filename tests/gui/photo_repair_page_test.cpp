@@ -353,13 +353,9 @@ TEST_F(NewTapeRepairTest, TheFileDialogOpensWhereTheLastPhotosWere) {
   PhotoRepairPage* page = open_repair_page(window());
   QString opened_in;
   const auto choose = [&](bool pick) {
-    // Looks until the dialog shows, which on some systems takes more than one turn of its event loop.
-    QTimer answer;
-    answer.setInterval(10);
-    QObject::connect(&answer, &QTimer::timeout, [&, pick] {
+    QTimer::singleShot(0, [&, pick] {
       for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && dialog->isVisible()) {
-          answer.stop();
           opened_in = dialog->directory().absolutePath();
           if (!pick) {
             dialog->reject();
@@ -367,13 +363,10 @@ TEST_F(NewTapeRepairTest, TheFileDialogOpensWhereTheLastPhotosWere) {
           }
           dialog->selectFile(QString::fromStdString(path_text(photo)));
           static_cast<QDialog*>(dialog)->accept();  // as the dialog's Open button does
-          return;
         }
       }
     });
-    answer.start();
     page->on_choose_photos();
-    answer.stop();
   };
   choose(true);
   EXPECT_EQ(wait_for_place(page).rfind("码带: 新码带（码本 700）\n", 0), 0u);
