@@ -4,7 +4,6 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
-#include <QMetaObject>
 #include <QObject>
 #include <QPointer>
 #include <QProgressBar>
@@ -20,6 +19,7 @@
 #include "failure_text.h"
 #include "failures.h"
 #include "file_system.h"
+#include "ui_post.h"
 #include "widgets.h"
 
 namespace tape {
@@ -78,7 +78,7 @@ const char* step_text(JobStep step) {
 }
 
 GenerationRunner::GenerationRunner(QWidget* window, Finished on_finished)
-    : window_(window), on_finished_(std::move(on_finished)), context_(std::make_unique<QObject>()) {}
+    : window_(window), on_finished_(std::move(on_finished)), context_(std::make_unique<UiPoster>()) {}
 
 GenerationRunner::~GenerationRunner() {
   // Stop them all before joining any, so that they wind down side by side.
@@ -143,7 +143,7 @@ std::stop_source GenerationRunner::run_in_background(BackgroundTask task) {
     try {
       std::function<void()> answer = task(stop);
       if (answer && !stop.stop_requested()) {
-        QMetaObject::invokeMethod(context_.get(), std::move(answer), Qt::QueuedConnection);
+        context_->post(std::move(answer));
       }
     } catch (const GenerationStopped&) {
       // Asked to stop: nobody waits for the answer.
@@ -199,8 +199,7 @@ void GenerationRunner::work(std::stop_token stop, const ReportingGeneration& gen
       (void)show_box_and_wait(BoxKind::error, ERROR_TITLE, shown_failure(scene, failure).text, false);
       return;
     }
-    QMetaObject::invokeMethod(
-        context_.get(), [this, output_folder] { on_finished_(output_folder); }, Qt::QueuedConnection);
+    context_->post([this, output_folder] { on_finished_(output_folder); });
     (void)show_box_and_wait(BoxKind::information, SUCCESS_TITLE, made, offer_folder);
   } catch (const std::exception& e) {
     // Nothing may leave a thread; what is left undone is at most a box.
@@ -210,18 +209,15 @@ void GenerationRunner::work(std::stop_token stop, const ReportingGeneration& gen
 
 bool GenerationRunner::on_ui_and_wait(const std::stop_token& stop, std::function<void(Done)> operation) {
   const auto done = std::make_shared<bool>(false);  // Guarded by mutex_
-  QMetaObject::invokeMethod(
-      context_.get(),
-      [this, done, operation = std::move(operation)] {
-        operation([this, done] {
-          {
-            const std::lock_guard lock(mutex_);
-            *done = true;
-          }
-          released_.notify_all();
-        });
-      },
-      Qt::QueuedConnection);
+  context_->post([this, done, operation = std::move(operation)] {
+    operation([this, done] {
+      {
+        const std::lock_guard lock(mutex_);
+        *done = true;
+      }
+      released_.notify_all();
+    });
+  });
   std::unique_lock lock(mutex_);
   return released_.wait(lock, stop, [&done] { return *done; });
 }

@@ -26,6 +26,8 @@ class QPointer;
 
 namespace tape {
 
+class UiPoster;
+
 inline constexpr char LOADING_TITLE[] = "生成码带";
 inline constexpr char LOADING_TEXT[] = "正在生成码带中，请稍等......";
 inline constexpr char SUCCESS_TITLE[] = "成功";
@@ -114,7 +116,7 @@ class GenerationRunner {
 
   // Receiver of every posted operation and box connection: deleting it with the runner drops those not yet
   // run.
-  const std::unique_ptr<QObject> context_;
+  const std::unique_ptr<UiPoster> context_;
 
   std::list<Worker> workers_;  // UI thread only
 };

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QMessageBox>
-#include <QMetaObject>
 #include <QString>
 #include <exception>
 #include <filesystem>
@@ -13,6 +12,7 @@
 #include "failure_text.h"
 #include "qt_translations.h"
 #include "stop_signals.h"
+#include "ui_post.h"
 #include "widgets.h"
 
 namespace tape {
@@ -44,10 +44,9 @@ int run_generator_program(int argc, char* argv[],
   // SIGTERM, SIGHUP or Ctrl-C close the window as its user would: running generations stop and leave
   // nothing half written, and the program ends.
   QWidget* const shown = window.get();
-  const std::stop_callback close_on_interrupt(interrupted.get_token(), [shown] {
-    QMetaObject::invokeMethod(
-        shown, [shown] { shown->close(); }, Qt::QueuedConnection);
-  });
+  UiPoster poster;
+  const std::stop_callback close_on_interrupt(interrupted.get_token(),
+                                              [shown, &poster] { poster.post([shown] { shown->close(); }); });
   window->show();
   return QApplication::exec();
 }

@@ -6,12 +6,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
 #include "failures.h"
+#include "code_folder.h"
 #include "file_system.h"
 
 namespace tape {
@@ -221,18 +223,19 @@ TEST(ProcessSingleDrawingPage, BuildsOnlyADrawingThatFillsOneCell) {
 
 class CodeFolder : public ::testing::Test {
  protected:
+  // A folder of this process's own: the same test may run in another process at the same time.
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    folder_ = std::filesystem::path(::testing::TempDir()) / (std::string("code_pipeline_") + info->name());
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
+    temp_ = std::make_unique<testing_support::TempFolder>(std::string("code_pipeline_") + info->name());
+    folder_ = temp_->path();
   }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
+  void TearDown() override { temp_.reset(); }
 
   void write_page(std::int64_t code, std::string_view bytes) const {
     std::ofstream(code_page_path(folder_, code), std::ios::binary) << bytes;
   }
 
+  std::unique_ptr<testing_support::TempFolder> temp_;
   std::filesystem::path folder_;
 };
 
