@@ -3,6 +3,7 @@
 #include "executable_path.h"
 #include "failures.h"
 #include "file_system.h"
+#include "system_message.h"
 
 namespace tape {
 
@@ -12,18 +13,12 @@ AppFolders folders_beside(const std::filesystem::path& app_dir) {
   return AppFolders{app_dir, app_dir / CODE_FOLDER_NAME, app_dir / OUTPUT_FOLDER_NAME};
 }
 
-std::filesystem::path normalise_path(const std::filesystem::path& path) {
-  std::filesystem::path normal = path.lexically_normal();
-  if (normal.empty()) return ".";
-  // lexically_normal keeps a trailing separator ("a/b/" and "a/b/.." -> "a/"); a folder is named without one.
-  if (!normal.has_filename() && normal != normal.root_path()) normal = normal.parent_path();
-  return normal.make_preferred();
-}
-
 std::filesystem::path prepare_output_folder(const std::filesystem::path& output_folder) {
   const std::filesystem::path folder = normalise_path(output_folder);
   if (!entry_exists(folder)) {
     create_folders(folder);
+  } else if (!folder_exists(folder)) {
+    throw GeneralFailure(std::string(NOT_A_FOLDER_TEXT) + ": " + path_text(folder));
   }
   return folder;
 }

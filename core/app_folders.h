@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string_view>
 
+#include "file_system.h"  // normalise_path
+
 namespace tape {
 
 inline constexpr std::string_view CODE_FOLDER_NAME = "code_ims";
@@ -23,15 +25,11 @@ struct AppFolders {
 // code_ims and Vantrel beside `app_dir`.
 [[nodiscard]] AppFolders folders_beside(const std::filesystem::path& app_dir);
 
-// Removes repeated separators and "." parts, resolves ".." against the part before it, drops a trailing
-// separator and writes the platform's separator; works on the text alone, without the file system.
-[[nodiscard]] std::filesystem::path normalise_path(const std::filesystem::path& path);
-
 // Prepares the output folder before a generation: creates it with any missing parents when nothing stands
 // there, then requires it and the code folder to exist. Returns the normalised output folder. Throws
-// GeneralFailure with the platform's message when creation fails, "输出文件夹路径不存在: " + path when the
-// output folder is still absent, and "请将 code_ims 文件夹放在程序同一目录下:\n" + path when the code folder
-// is absent.
+// GeneralFailure with the platform's message when creation fails, "不是文件夹: " + path when a file or
+// anything else but a folder stands there, "输出文件夹路径不存在: " + path when the output folder is still
+// absent, and "请将 code_ims 文件夹放在程序同一目录下:\n" + path when the code folder is absent.
 [[nodiscard]] std::filesystem::path _output_dir(const AppFolders& folders);
 
 // Creates the normalised output folder with any missing parents when nothing stands there; returns it. The

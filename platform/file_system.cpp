@@ -20,6 +20,7 @@
 #include "failures.h"
 #include "system_message.h"
 #include "wide_text.h"
+#include "windows_path.h"
 
 namespace tape {
 
@@ -243,17 +244,42 @@ bool entry_exists(const std::filesystem::path& path) noexcept {
   return true;
 }
 
+bool folder_exists(const std::filesystem::path& path) noexcept {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return false;
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return true;
+  return entry_exists(path);  // a link to a folder counts when it leads somewhere
+}
+
+std::filesystem::path normalise_path(const std::filesystem::path& path) {
+  return std::filesystem::path(windows_path::normal(path.native()));
+}
+
 namespace {
 
-// CreateDirectoryW for the folder and, when a parent is missing, for the parents first. Returns the error
-// code of the step that failed, or 0.
-DWORD create_folder_chain(const std::filesystem::path& folder) {
+// CreateDirectoryW for the folder (in normal form) and, when a parent is missing, for the parents first,
+// never for a root (a drive, a share), which either is there or is not. Returns the error code of the step
+// that failed, or 0.
+DWORD create_folder_chain(const std::wstring& folder) {
+  const std::size_t root = windows_path::root_length(folder);
+  if (folder.size() <= root) {
+    const DWORD attributes = GetFileAttributesW(folder.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+      const DWORD error = GetLastError();
+      return error != 0 ? error : ERROR_PATH_NOT_FOUND;
+    }
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? 0 : ERROR_DIRECTORY;
+  }
   if (CreateDirectoryW(folder.c_str(), nullptr)) return 0;
   DWORD error = GetLastError();
   if (error == ERROR_PATH_NOT_FOUND) {
-    const std::filesystem::path parent = folder.parent_path();
-    if (parent.empty() || parent == folder) return error;
-    if (const DWORD parent_error = create_folder_chain(parent); parent_error != 0) return parent_error;
+    const std::size_t last_separator = folder.rfind(L'\\');
+    const std::size_t parent_length =
+        last_separator == std::wstring::npos || last_separator < root ? root : last_separator;
+    if (parent_length == 0) return error;
+    if (const DWORD parent_error = create_folder_chain(folder.substr(0, parent_length)); parent_error != 0) {
+      return parent_error;
+    }
     if (CreateDirectoryW(folder.c_str(), nullptr)) return 0;
     error = GetLastError();
   }
@@ -271,9 +297,8 @@ DWORD create_folder_chain(const std::filesystem::path& folder) {
 
 void create_folders(const std::filesystem::path& folder) {
   // A trailing separator names the same folder; CreateDirectoryW wants the name without it.
-  std::filesystem::path normal = folder.lexically_normal();
-  if (!normal.has_filename() && normal.has_relative_path()) normal = normal.parent_path();
-  if (normal.empty()) return;
+  const std::wstring normal = windows_path::normal(folder.native());
+  if (normal == L".") return;
   if (const DWORD error = create_folder_chain(normal); error != 0) {
     throw GeneralFailure(system_message(error) + ": " + path_text(folder));
   }
@@ -301,6 +326,19 @@ bool entry_exists(const std::filesystem::path& path) noexcept {
   // status() follows links, so a dangling link is absent; a status query that fails yields `none`, also
   // absent.
   return std::filesystem::exists(std::filesystem::status(path, error));
+}
+
+bool folder_exists(const std::filesystem::path& path) noexcept {
+  std::error_code error;
+  return std::filesystem::is_directory(std::filesystem::status(path, error));
+}
+
+std::filesystem::path normalise_path(const std::filesystem::path& path) {
+  std::filesystem::path normal = path.lexically_normal();
+  if (normal.empty()) return ".";
+  // lexically_normal keeps a trailing separator ("a/b/" and "a/b/.." -> "a/"); a folder is named without one.
+  if (!normal.has_filename() && normal != normal.root_path()) normal = normal.parent_path();
+  return normal;
 }
 
 void create_folders(const std::filesystem::path& folder) {

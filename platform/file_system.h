@@ -49,6 +49,16 @@ void create_folders(const std::filesystem::path& folder);
 // then.
 void replace_file(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// Removes repeated separators and "." parts, resolves ".." against the part before it (never above the root),
+// drops a trailing separator and writes the platform's separator; works on the text alone, without the file
+// system. On Windows a network share's root (\\server\share) stays whole, and a path in the \\?\ form, which
+// Windows takes as it is, keeps its text but for a trailing separator.
+[[nodiscard]] std::filesystem::path normalise_path(const std::filesystem::path& path);
+
+// True when a folder stands at the path (a link followed). Never throws; what cannot be examined is no
+// folder.
+[[nodiscard]] bool folder_exists(const std::filesystem::path& path) noexcept;
+
 // The path as UTF-8 text, for messages and progress lines. Never throws for a path read from the system: a
 // Windows name's unpaired surrogate becomes U+FFFD, and elsewhere a name's bytes are kept as they are.
 [[nodiscard]] std::string path_text(const std::filesystem::path& path);

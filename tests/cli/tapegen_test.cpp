@@ -90,6 +90,29 @@ TEST_F(TapegenTest, FailuresPrintTheWindowsTextAndTheirExitStatus) {
   }
 }
 
+// A file named Vantrel where tapegen writes, beside it or named by --out: no folder, said with its path; the
+// file stays as it was.
+TEST_F(TapegenTest, AFileWhereTheOutputFolderShouldBeIsNoFolder) {
+  std::ofstream(vantrel()) << "a file";
+  const fs::path elsewhere = app_.path() / "elsewhere";
+  std::ofstream(elsewhere) << "a file";
+  const struct {
+    std::vector<std::string> args;
+    fs::path folder;
+  } cases[] = {
+      {{"old", "0", "1"}, vantrel()},
+      {{"new", "0", "1"}, vantrel()},
+      {{"sub", "0", "20", "5", "6", "--out", elsewhere.string()}, elsewhere},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    const Outcome r = run(c.args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "发生错误: 不是文件夹: " + c.folder.string() + "\n");
+    EXPECT_EQ(read_text(c.folder), "a file");
+  }
+}
+
 // Every command line tapegen cannot take: one line in Chinese naming what is wrong, the usage of the command
 // (of every command while none was chosen) and where the help is; exit 2 and nothing written. Values that
 // begin with a minus are values, and the entry checks give their reasons.

@@ -81,14 +81,25 @@ TEST_F(NewTapeWindowTest, FolderProblemsAreShownWithoutTheGeneralPrefix) {
   EXPECT_TRUE(fs::is_directory(folders_.output_folder));
 }
 
+// A file where Vantrel, or a folder above it, should be: said as the folder that cannot be one, and the file
+// left as it was.
 TEST_F(NewTapeWindowTest, OutputFolderThatCannotBeMadeIsAGeneralFailure) {
-  std::ofstream(app_dir_.path() / "blocker") << "a file where a folder should go";
-  folders_.output_folder = app_dir_.path() / "blocker" / "Vantrel";
+  const fs::path blocker = app_dir_.path() / "blocker";
+  std::ofstream(blocker) << "a file where a folder should go";
+  folders_.output_folder = blocker / "Vantrel";
   generate("0", "1");
   EXPECT_TRUE(loading_windows().empty());
-  const BoxSeen box = take_box();
-  EXPECT_EQ(box.title, "错误");
-  EXPECT_TRUE(starts_with(box.text, "发生错误: ")) << box.text;
+  EXPECT_EQ(take_box(), (BoxSeen{"错误", "发生错误: 不是文件夹: " + path_text(folders_.output_folder)}));
+  EXPECT_EQ(testing_support::read_text(blocker), "a file where a folder should go");
+}
+
+TEST_F(NewTapeWindowTest, AFileNamedVantrelIsSaidToBeNoFolder) {
+  fs::remove_all(folders_.output_folder);
+  std::ofstream(folders_.output_folder) << "a file where the folder should be";
+  generate("0", "1");
+  EXPECT_TRUE(loading_windows().empty());
+  EXPECT_EQ(take_box(), (BoxSeen{"错误", "发生错误: 不是文件夹: " + path_text(folders_.output_folder)}));
+  EXPECT_EQ(testing_support::read_text(folders_.output_folder), "a file where the folder should be");
 }
 
 TEST_F(NewTapeWindowTest, GenerationEndToEnd) {

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -169,6 +170,16 @@ TEST_F(OldTapeWindowTest, MissingCodeFolderIsReportedAfterTheOutputFolderIsMade)
                                              path_text(folders_.code_folder)}));
   EXPECT_TRUE(fs::is_directory(folders_.output_folder));
   EXPECT_TRUE(files_in(folders_.output_folder).empty());
+}
+
+TEST_F(OldTapeWindowTest, AFileNamedVantrelIsSaidToBeNoFolder) {
+  fs::remove_all(folders_.output_folder);
+  std::ofstream(folders_.output_folder) << "a file where the folder should be";
+  enter(window(), "0", "20");
+  click(window(), "btn_generate");
+  EXPECT_TRUE(loading_windows().empty());
+  EXPECT_EQ(take_box(), (BoxSeen{"错误", "发生错误: 不是文件夹: " + path_text(folders_.output_folder)}));
+  EXPECT_EQ(testing_support::read_text(folders_.output_folder), "a file where the folder should be");
 }
 
 TEST_F(OldTapeWindowTest, ParentAndSubTapeEndToEnd) {
