@@ -103,19 +103,34 @@ bool close_handle(std::intptr_t handle) { return CloseHandle(as_handle(handle)) 
 
 void remove_file(const std::filesystem::path& path) { DeleteFileW(path.c_str()); }
 
+// Whether another program holds `path` open, which is what keeps a file from being replaced when its
+// permissions allow it: a file nobody has open can be opened without sharing; one that is open somewhere
+// cannot, whatever that program shares.
+bool held_by_another_program(const std::filesystem::path& path) {
+  const HANDLE handle =
+      CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle != INVALID_HANDLE_VALUE) {
+    CloseHandle(handle);
+    return false;
+  }
+  const DWORD code = GetLastError();
+  return code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION;
+}
+
 // Replaces the target. Another program holding the target or the fresh file open (a viewer, a virus scanner,
 // an indexer) makes the rename fail for a moment, so it is tried again for about a second and a half before
-// the failure counts.
+// the failure counts. `held` tells then whether another program still holds the target.
 bool replace_target(const std::filesystem::path& temp, const std::filesystem::path& target,
-                    std::string& error) {
+                    std::string& error, bool& held) {
   constexpr std::array<int, 9> pauses_ms{10, 20, 40, 80, 160, 250, 300, 350, 400};
   for (std::size_t attempt = 0;; ++attempt) {
     if (MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
     const DWORD code = GetLastError();
-    const bool held =
+    const bool maybe_held =
         code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION;
-    if (!held || attempt == pauses_ms.size()) {
+    if (!maybe_held || attempt == pauses_ms.size()) {
       error = system_message(code);
+      held = maybe_held && held_by_another_program(target);
       return false;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(pauses_ms[attempt]));
@@ -154,8 +169,9 @@ bool close_handle(std::intptr_t handle) { return ::close(static_cast<int>(handle
 
 void remove_file(const std::filesystem::path& path) { ::unlink(path.c_str()); }
 
+// Nothing holds a file against its replacement here: `held` stays false.
 bool replace_target(const std::filesystem::path& temp, const std::filesystem::path& target,
-                    std::string& error) {
+                    std::string& error, bool& /*held*/) {
   if (::rename(temp.c_str(), target.c_str()) == 0) return true;
   error = last_error_text();
   return false;
@@ -390,7 +406,12 @@ void AtomicFile::commit() {
   if (!close_handle(handle))
     throw GeneralFailure("无法写入文件 " + path_text(target_) + ": " + last_error_text());
   std::string error;
-  if (!replace_target(temp_path_, target_, error)) {
+  bool held = false;
+  if (!replace_target(temp_path_, target_, error, held)) {
+    if (held) {
+      throw GeneralFailure(held_file_text(
+          path_text(target_), content_ == FileContent::binary ? PDF_VIEWER_EXAMPLE : BROWSER_EXAMPLE));
+    }
     throw GeneralFailure("无法写入文件 " + path_text(target_) + ": " + error);
   }
   committed_ = true;

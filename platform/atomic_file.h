@@ -44,8 +44,9 @@ class AtomicFile {
   // Flushes, closes, gives the file the permissions a plainly created file would have, and renames it over
   // the target. Throws GeneralFailure naming the target, with the platform's message, on failure; the
   // temporary file is then removed by the destructor. On Windows a target that another program holds open is
-  // tried again for about a second and a half; if it still cannot be replaced, the commit fails and the
-  // earlier file stays whole for the program holding it.
+  // tried again for about a second and a half; if it still cannot be replaced, the commit fails with
+  // held_file_text (the file is open in another program: close it and generate again) and the earlier file
+  // stays whole for the program holding it.
   void commit();
 
   [[nodiscard]] const std::filesystem::path& target() const { return target_; }

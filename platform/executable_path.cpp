@@ -10,6 +10,7 @@
 #include "failures.h"
 #include "system_message.h"
 #include "wide_text.h"
+#include "windows_path.h"
 
 namespace tape {
 
@@ -22,7 +23,7 @@ std::filesystem::path executable_path() {
     if (length == 0) throw GeneralFailure("无法确定程序所在的文件夹: " + system_message(GetLastError()));
     if (length < buffer.size()) {
       buffer.resize(length);
-      return std::filesystem::path(buffer);
+      return std::filesystem::path(windows_path::win32_module_path(buffer));
     }
     // A truncated path fills the buffer; no Windows path is longer than 32767 characters.
     if (buffer.size() > 32768) throw GeneralFailure("无法确定程序所在的文件夹");

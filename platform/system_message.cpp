@@ -10,6 +10,10 @@
 
 namespace tape {
 
+std::string held_file_text(const std::string& path, const std::string& example) {
+  return "文件 " + path + " 正被其他程序打开（" + example + "），请关闭后再生成";
+}
+
 #ifdef _WIN32
 
 std::string system_message(SystemErrorCode error) {

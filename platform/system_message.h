@@ -20,6 +20,13 @@ inline constexpr char FILE_TOO_LARGE_TEXT[] = "文件太大";
 inline constexpr char ALREADY_EXISTS_TEXT[] = "已经存在";
 inline constexpr char HELD_BY_ANOTHER_TEXT[] = "文件正被另一个程序使用";
 
+// What the user sees when a file cannot be replaced because another program holds it open (Windows viewers
+// lock the file they show): the file and what to do, in place of a reason that would send them off to fix
+// permissions. `example` names, in brackets, the kind of program that usually holds such a file.
+[[nodiscard]] std::string held_file_text(const std::string& path, const std::string& example);
+inline constexpr char PDF_VIEWER_EXAMPLE[] = "例如 PDF 阅读器";
+inline constexpr char BROWSER_EXAMPLE[] = "例如浏览器";
+
 #ifdef _WIN32
 using SystemErrorCode = unsigned long;  // a GetLastError() value
 #else

@@ -101,4 +101,12 @@ std::wstring normal(std::wstring_view path) {
   return text;
 }
 
+std::wstring win32_module_path(std::wstring_view path) {
+  if (path.starts_with(L"\\??\\")) path.remove_prefix(4);
+  if (path.size() > 4 && equals_ignoring_case(path.substr(0, 3), L"UNC") && path[3] == L'\\') {
+    return L"\\\\" + std::wstring(path.substr(4));
+  }
+  return std::wstring(path);
+}
+
 }  // namespace tape::windows_path

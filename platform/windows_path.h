@@ -27,4 +27,9 @@ namespace tape::windows_path {
 // keeps its text but for a separator at its end.
 [[nodiscard]] std::wstring normal(std::wstring_view path);
 
+// A program's own path as Win32 names it, from what GetModuleFileNameW gave. Wine gives the NT form of a
+// program started from a share ("UNC\server\share\...", or with "\??\" before it), which no Win32 call takes
+// back; Windows gives the Win32 form, which is kept as it is.
+[[nodiscard]] std::wstring win32_module_path(std::wstring_view path);
+
 }  // namespace tape::windows_path

@@ -76,5 +76,24 @@ TEST(WindowsPath, NormalFormKeepsEveryRootWhole) {
   }
 }
 
+// Wine names a program started from a share in the NT form; Windows in the Win32 form, kept as it is.
+TEST(WindowsPath, ModulePathsInTheWin32Form) {
+  const struct {
+    const wchar_t* given;
+    const wchar_t* path;
+  } cases[] = {
+      {L"UNC\\server\\share\\a.exe", L"\\\\server\\share\\a.exe"},
+      {L"\\??\\UNC\\server\\share\\a.exe", L"\\\\server\\share\\a.exe"},
+      {L"\\??\\C:\\a.exe", L"C:\\a.exe"},
+      {L"C:\\a.exe", L"C:\\a.exe"},
+      {L"\\\\server\\share\\a.exe", L"\\\\server\\share\\a.exe"},
+      {L"\\\\?\\UNC\\server\\share\\a.exe", L"\\\\?\\UNC\\server\\share\\a.exe"},
+      {L"\\\\?\\C:\\a.exe", L"\\\\?\\C:\\a.exe"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(narrow(win32_module_path(c.given)), narrow(c.path)) << narrow(c.given);
+  }
+}
+
 }  // namespace
 }  // namespace tape::windows_path

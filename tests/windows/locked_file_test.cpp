@@ -106,9 +106,7 @@ TEST_F(HeldFiles, HeldDocumentIsReplacedOrRefusedAndNeverTorn) {
       std::cout << "[ outcome  ] held with " << c.name << ": replaced\n";
     } catch (const GeneralFailure& e) {
       const std::string message = e.what();
-      const std::string prefix = "无法写入文件 " + target_text + ": ";
-      EXPECT_EQ(message.rfind(prefix, 0), 0u) << message;
-      EXPECT_GT(message.size(), prefix.size()) << "no system message";
+      EXPECT_EQ(message, "文件 " + target_text + " 正被其他程序打开（例如浏览器），请关闭后再生成");
       EXPECT_TRUE(is_utf8(message)) << message;
       std::cout << "[ outcome  ] held with " << c.name << ": refused (" << message << ")\n";
     }
