@@ -66,7 +66,8 @@ TEST(DesktopProgram, SignalsCloseTheWindow) {
     pid_t pid = 0;
     ASSERT_EQ(posix_spawn(&pid, c.program, nullptr, &attributes, argv, environ), 0);
     posix_spawnattr_destroy(&attributes);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    // Bounds against a hang only: a loaded machine (a sanitizer build, tests side by side) may take long.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (!signals_taken(pid) && std::chrono::steady_clock::now() < until) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -76,7 +77,7 @@ TEST(DesktopProgram, SignalsCloseTheWindow) {
       FAIL() << "the program did not take the signals over";
     }
     kill(pid, c.signal);
-    const int status = wait_at_most(pid, std::chrono::seconds(20));
+    const int status = wait_at_most(pid, std::chrono::seconds(120));
     ASSERT_NE(status, -1) << "still running";
     EXPECT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0);

@@ -166,7 +166,10 @@ TEST_F(Console, InterruptStopsCleanly) {
     Child child(helper_path(), args, {nullptr, c.creation});
     ASSERT_TRUE(child.out().wait_for(std::string(testing_support::READY_LINE), 30s)) << child.err().finish();
     for (int press = 0; press < c.presses; ++press) {
-      if (press > 0) Sleep(300);
+      if (press > 0) {
+        ASSERT_TRUE(child.out().wait_for(std::string(testing_support::STOP_SEEN_LINE), 30s))
+            << child.err().finish();
+      }
       ASSERT_TRUE(GenerateConsoleCtrlEvent(c.event, c.to_group ? child.process_id() : 0)) << GetLastError();
     }
     EXPECT_EQ(child.wait(30s), 130);

@@ -12,6 +12,9 @@ inline constexpr std::string_view CONSOLE_TEXT = "html 文件已保存至C:\\用
 // Written once the stop helper's temporary file exists and Ctrl-C may come.
 inline constexpr std::string_view READY_LINE = "ready";
 
+// Written by a stubborn stop helper once it has seen the first Ctrl-C, so that the second comes after it.
+inline constexpr std::string_view STOP_SEEN_LINE = "stop seen";
+
 // Exit status of the stop helper when nobody stopped it in time.
 inline constexpr int NOT_STOPPED_STATUS = 3;
 

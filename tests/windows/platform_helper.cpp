@@ -12,8 +12,8 @@
 //                                               std::cerr, then "code page N"
 //   platform_helper stop TARGET [stubborn]      writes TARGET until Ctrl-C stops it (exit 130, nothing
 //   written);
-//                                               a stubborn one ignores the stop and waits for the second
-//                                               Ctrl-C
+//                                               a stubborn one writes STOP_SEEN_LINE at the first, ignores
+//                                               it and waits for the second Ctrl-C
 #include <windows.h>
 
 #include <chrono>
@@ -83,8 +83,13 @@ int stop(const std::vector<std::string>& args) {
   file.write("<!DOCTYPE html>\n");
   tape::log_line(tape::testing_support::READY_LINE);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  bool stop_seen = false;
   while (stubborn || !source.stop_requested()) {
     if (std::chrono::steady_clock::now() > deadline) return tape::testing_support::NOT_STOPPED_STATUS;
+    if (!stop_seen && source.stop_requested()) {
+      stop_seen = true;
+      tape::log_line(tape::testing_support::STOP_SEEN_LINE);
+    }
     file.write(std::string(1000, 'x') + "\n");
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
