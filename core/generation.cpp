@@ -4,7 +4,9 @@
 #include <exception>
 #include <future>
 #include <optional>
+#include <string_view>
 #include <thread>
+#include <unordered_map>
 
 #include "console.h"
 #include "failure_text.h"
@@ -63,24 +65,61 @@ void process_segment(const PlannedDocument& document, const GenerationPlan& plan
   if (!document.done_line.empty()) log_line(document.done_line);
 }
 
-// Refuses the run before anything is written when a drawing the print files would need cannot be drawn.
-void check_printable(const GenerationPlan& plan, const PrintFiles& print_files, const std::stop_token& stop) {
+// The codes of every document of the plan, each once, in increasing order.
+std::vector<std::int32_t> plan_codes(const GenerationPlan& plan) {
   std::vector<bool> seen;
   for (const PlannedDocument& document : plan.documents) {
     for (const std::int32_t code : distinct_codes(document.columns)) {
       const auto at = static_cast<std::size_t>(code);
       if (at >= seen.size()) seen.resize(at + 1, false);
-      if (seen[at]) continue;
       seen[at] = true;
-      throw_if_stopped(stop);
-      const std::shared_ptr<const std::string> drawing = plan.drawing_of(code);
+    }
+  }
+  std::vector<std::int32_t> codes;
+  for (std::size_t code = 0; code < seen.size(); ++code) {
+    if (seen[code]) codes.push_back(static_cast<std::int32_t>(code));
+  }
+  return codes;
+}
+
+std::string page_name(const GenerationPlan& plan, std::int32_t code) {
+  return plan.page_of ? path_text(plan.page_of(code).filename()) : "码 " + std::to_string(code);
+}
+
+// Refuses the run before anything is written when two codes of the tape would print the same drawing (a code
+// page copied over another): two columns could then carry the same codes, and a machine reading the tape
+// would stand at two places at once. With print files, also when a drawing they need cannot be drawn.
+void check_drawings(const GenerationPlan& plan, const PrintFiles* print_files, const std::stop_token& stop) {
+  // Each drawing held while it is compared, so that the views stay valid.
+  std::vector<std::shared_ptr<const std::string>> held;
+  std::unordered_map<std::string_view, std::int32_t> code_of_drawing;
+  const std::vector<std::int32_t> codes = plan_codes(plan);
+  held.reserve(codes.size());
+  code_of_drawing.reserve(codes.size());
+  for (const std::int32_t code : codes) {
+    throw_if_stopped(stop);
+    std::shared_ptr<const std::string> drawing;
+    try {
+      drawing = plan.drawing_of(code);
+    } catch (...) {
+      // Without print files a page that cannot be read fails only the documents that show it, as they are
+      // written; the others are still made.
+      if (print_files != nullptr) throw;
+      continue;
+    }
+    if (print_files != nullptr) {
       const std::optional<std::string> refusal =
-          drawing ? print_files.drawing_refusal(*drawing) : std::optional<std::string>("没有图形");
+          drawing ? print_files->drawing_refusal(*drawing) : std::optional<std::string>("没有图形");
       if (refusal) {
         const std::string page = plan.page_of ? path_text(plan.page_of(code)) : "码 " + std::to_string(code);
         throw GeneralFailure("码文件 " + page + " 的图形无法画进打印文件: " + *refusal);
       }
     }
+    if (!drawing) continue;
+    const auto [earlier, fresh] = code_of_drawing.emplace(*drawing, code);
+    if (!fresh)
+      throw GeneralFailure(same_drawing_text(page_name(plan, earlier->second), page_name(plan, code)));
+    held.push_back(std::move(drawing));
   }
 }
 
@@ -182,7 +221,7 @@ void generate(const std::function<GenerationPlan()>& plan_documents, const Gener
   const auto started = std::chrono::steady_clock::now();
   log_line("开始处理,请稍等...");
   if (plan.prepare) plan.prepare(stop);
-  if (options.print_files) check_printable(plan, *options.print_files, stop);
+  check_drawings(plan, options.print_files.get(), stop);
   write_documents(plan, options, stop);
 
   log_line("所有码带段处理完成");
@@ -191,6 +230,10 @@ void generate(const std::function<GenerationPlan()>& plan_documents, const Gener
 }
 
 }  // namespace
+
+std::string same_drawing_text(const std::string& first_page, const std::string& second_page) {
+  return first_page + " 与 " + second_page + " 的图形相同";
+}
 
 void create_html_with_qrcodes(const std::function<GenerationPlan()>& plan_documents,
                               const GenerationOptions& options, std::stop_token stop) {

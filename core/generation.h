@@ -85,9 +85,15 @@ struct GenerationOptions {
   bool announce_files = true;
 };
 
+// Why a tape whose codes `first_page` and `second_page` show the same drawing is refused:
+// "im1.html 与 im2.html 的图形相同".
+[[nodiscard]] std::string same_drawing_text(const std::string& first_page, const std::string& second_page);
+
 // Runs a generation: plans its documents with `plan_documents`, writes "开始处理,请稍等...", runs the plan's
-// preparation; with print files asked for, makes sure that every code's drawing can be printed before
-// anything is written (else fails with "码文件 <page> 的图形无法画进打印文件: " + why); writes the documents
+// preparation; makes sure, before anything is written, that no two codes of the tape have the same drawing
+// (else fails with same_drawing_text, naming the pages by file name, the lower code first) and, with print
+// files asked for, that every code's drawing can be printed (else fails with "码文件 <page> 的图形无法画进
+// 打印文件: " + why); writes the documents
 // (the plan's number of them at once) and each document's print file after it (one per processor at once),
 // then "所有码带段处理完成" and the time taken. Every document started runs to its end or its failure; then
 // the failures are thrown: one alone as it is, several as one GeneralFailure with each message on a line,

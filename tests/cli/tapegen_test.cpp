@@ -113,6 +113,21 @@ TEST_F(TapegenTest, AFileWhereTheOutputFolderShouldBeIsNoFolder) {
   }
 }
 
+// A code page copied over another: refused before anything is written, naming both pages.
+TEST_F(TapegenTest, ACopiedCodePageIsRefusedNamingBothPages) {
+  fs::copy_file(app_.path() / "code_ims" / "im2.html", app_.path() / "code_ims" / "im1.html",
+                fs::copy_options::overwrite_existing);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"old", "0", "1"},
+        std::vector<std::string>{"sub", "0", "20", "0", "1", "--pdf", "a4"}}) {
+    SCOPED_TRACE(args.front());
+    const Outcome r = run(args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "生成码带时发生错误: im1.html 与 im2.html 的图形相同\n");
+    EXPECT_FALSE(fs::exists(vantrel()) && !fs::is_empty(vantrel()));
+  }
+}
+
 // Every command line tapegen cannot take: one line in Chinese naming what is wrong, the usage of the command
 // (of every command while none was chosen) and where the help is; exit 2 and nothing written. Values that
 // begin with a minus are values, and the entry checks give their reasons.

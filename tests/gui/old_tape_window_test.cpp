@@ -182,6 +182,13 @@ TEST_F(OldTapeWindowTest, AFileNamedVantrelIsSaidToBeNoFolder) {
   EXPECT_EQ(testing_support::read_text(folders_.output_folder), "a file where the folder should be");
 }
 
+TEST_F(OldTapeWindowTest, ACopiedCodePageIsRefusedBeforeAnythingIsWritten) {
+  fs::copy_file(code_page_path(folders_.code_folder, 2), code_page_path(folders_.code_folder, 1),
+                fs::copy_options::overwrite_existing);
+  EXPECT_EQ(generate("0", "20"), (BoxSeen{"错误", "生成码带时发生错误: im1.html 与 im2.html 的图形相同"}));
+  EXPECT_TRUE(files_in(folders_.output_folder).empty());
+}
+
 TEST_F(OldTapeWindowTest, ParentAndSubTapeEndToEnd) {
   EXPECT_EQ(generate("0", "20"), SUCCESS_BOX);
   EXPECT_TRUE(loading_windows().empty());

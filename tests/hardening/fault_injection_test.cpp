@@ -196,7 +196,8 @@ TEST_F(FaultTest, OutputFolderBrokenWhileTheDocumentIsWritten) {
       const PermissionsBind permissions_bind;
       PageGate gate(folders_.code_folder / page_name(first_code));
       outcome = generate(Kind::new_tape, job, [&] {
-        if (gate.wait_until_reached()) fault.apply(job.output_folder);
+        // Past the read that compares the drawings, to the one that fills the document.
+        if (gate.wait_until_reached(1)) fault.apply(job.output_folder);
         gate.release();
       });
     }

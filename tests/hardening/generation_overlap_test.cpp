@@ -213,7 +213,8 @@ TEST_F(OverlapTest, ClosedWindowStopsRunningNewTapeSegmentsWithoutHalfDocuments)
         was_stopped = true;
       }
     });
-    ASSERT_TRUE(gate.wait_until_reached());
+    // Past the read that compares the drawings, to the one of segment 1's first cell.
+    ASSERT_TRUE(gate.wait_until_reached(1));
     worker.request_stop();
     gate.release();
   }

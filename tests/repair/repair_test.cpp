@@ -330,5 +330,27 @@ TEST_F(RepairTest, APieceThatDoesNotReadBackIsNotKept) {
   EXPECT_EQ(read_text(out / "2000.1_2000.3.html"), "an earlier piece");
 }
 
+// A code page of the piece copied over another of its codes: the piece would print one drawing for two codes,
+// so the repair refuses before anything is written, naming both pages.
+TEST_F(RepairTest, APieceWhosePagesShareADrawingIsRefused) {
+  const TempFolder copied_pages("repair_copied_pages");
+  fs::copy(BUILD_PAGES, copied_pages.path(), fs::copy_options::recursive);
+  // Column 6 is torn, so the piece holds both its codes.
+  const CodeRows rows = code_rows_slice(700, 100004, 16);
+  const std::int32_t low = std::min(rows.row1[6], rows.row2[6]);
+  const std::int32_t high = std::max(rows.row1[6], rows.row2[6]);
+  const fs::path overwritten = copied_pages.path() / ("im" + std::to_string(low) + ".html");
+  fs::remove(overwritten);  // MinGW's copy_file refuses to overwrite whatever the options say
+  fs::copy_file(copied_pages.path() / ("im" + std::to_string(high) + ".html"), overwritten);
+  const fs::path out = folder_.path() / "pieces";
+  const Outcome r =
+      run({"repair", photo(700, 100004, 16, {6, 7}, test_photos::camera(8, 0.15, false, 0.5, 2, 0, 60, 4)),
+           "--new", "--codes", copied_pages.path().string(), "--out", out.string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "照片修复失败: im" + std::to_string(low) + ".html 与 im" + std::to_string(high) +
+                       ".html 的图形相同\n");
+  EXPECT_TRUE(!fs::exists(out) || fs::is_empty(out));
+}
+
 }  // namespace
 }  // namespace tape

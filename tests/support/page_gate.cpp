@@ -31,29 +31,81 @@ PageGate::~PageGate() {
   release();
 }
 
-bool PageGate::wait_until_reached() {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+namespace {
+
+constexpr auto GATE_PATIENCE = std::chrono::minutes(1);
+
+// Opens the pipe's write end once a reader has it open (or waits in open); -1 after the deadline.
+int open_for_reader(const fs::path& page, std::chrono::steady_clock::time_point deadline) {
+  int fd;
   // Opening the write end without blocking succeeds once a reader has the pipe open (or waits in open).
-  while ((fd_ = ::open(page_.c_str(), O_WRONLY | O_NONBLOCK)) < 0) {
-    if (errno != ENXIO || std::chrono::steady_clock::now() > deadline) {
-      ADD_FAILURE() << "no generation opened " << page_;
-      return false;
-    }
+  while ((fd = ::open(page.c_str(), O_WRONLY | O_NONBLOCK)) < 0) {
+    if (errno != ENXIO || std::chrono::steady_clock::now() > deadline) return -1;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+bool write_all(int fd, const std::string& text) {
+  for (std::size_t done = 0; done < text.size();) {
+    const ssize_t written = ::write(fd, text.data() + done, text.size() - done);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;  // the reader went away
+    done += static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+// How many descriptors of this process have `page` open. A reader blocked in open has none yet.
+int opened_here(const fs::path& page) {
+  const fs::path absolute = fs::absolute(page);
+  int count = 0;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator("/proc/self/fd", error)) {
+    std::error_code ignored;
+    if (fs::read_symlink(entry.path(), ignored) == absolute) ++count;
+  }
+  return count;
+}
+
+// Waits until `done` holds or the deadline passes.
+template <typename Condition>
+void wait_for(Condition done, std::chrono::steady_clock::time_point deadline) {
+  while (!done() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+}  // namespace
+
+bool PageGate::wait_until_reached(std::size_t reads_to_pass) {
+  const auto deadline = std::chrono::steady_clock::now() + GATE_PATIENCE;
+  for (std::size_t read = 0; read < reads_to_pass; ++read) {
+    const int fd = open_for_reader(page_, deadline);
+    if (fd < 0) {
+      ADD_FAILURE() << "no generation read " << page_ << " " << read + 1 << " times";
+      return false;
+    }
+    // The reader cannot see the end of the page while this end is open: once it holds the pipe beside this
+    // end, closing lets it finish, and once no descriptor holds the pipe any more, the next reader to open
+    // it is a new read.
+    if (write_all(fd, text_)) wait_for([this] { return opened_here(page_) >= 2; }, deadline);
+    ::close(fd);
+    wait_for([this] { return opened_here(page_) == 0; }, deadline);
+  }
+  fd_ = open_for_reader(page_, deadline);
+  if (fd_ < 0) {
+    ADD_FAILURE() << "no generation opened " << page_;
+    return false;
+  }
   return true;
 }
 
 void PageGate::release() {
   if (released_) return;
   released_ = true;
-  for (std::size_t done = 0; fd_ >= 0 && done < text_.size();) {
-    const ssize_t written = ::write(fd_, text_.data() + done, text_.size() - done);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) break;  // the reader went away
-    done += static_cast<std::size_t>(written);
-  }
+  if (fd_ >= 0) (void)write_all(fd_, text_);
   // The plain page replaces the pipe before the reader sees the end of it: a generation that comes back for
   // the page (the new-tape one reads it once per cell) finds the file and never waits again.
   const fs::path temporary = page_.string() + ".restored";

@@ -1,6 +1,7 @@
 // Test support: a code page that holds a generation at a known point while the test does something else.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 
@@ -17,8 +18,11 @@ class PageGate {
   PageGate(const PageGate&) = delete;
   PageGate& operator=(const PageGate&) = delete;
 
-  // Waits until a reader has opened the page; false (with a test failure) after a minute without one.
-  [[nodiscard]] bool wait_until_reached();
+  // Lets the first `reads_to_pass` readers of this process read the page at once, then waits until the next
+  // reader has opened it; false (with a test failure) after a minute without one. A new-tape generation reads
+  // each page once before it writes anything (to compare the drawings): passing that read holds it at its
+  // first page while a document is written.
+  [[nodiscard]] bool wait_until_reached(std::size_t reads_to_pass = 0);
   // Hands the page's text to the reader and closes the pipe; the reader sees an ordinary page.
   void release();
 
