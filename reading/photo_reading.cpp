@@ -34,6 +34,9 @@ constexpr double MAX_TURN_DEGREES = 35;
 // half a metre by millimetres, over 6 cm by a fraction of one.
 constexpr double LOCAL_SIGMA = 1.5;
 constexpr double LOCAL_REACH = 4;
+// The mapping a photo's columns are outlined with holds closer to each column's own markers: a column on a
+// hump lies in a plane of its own.
+constexpr double OUTLINE_SIGMA = 0.7;
 // Beyond the columns read the strip goes on as a wider fit of the last columns puts it.
 constexpr double END_SIGMA = 4;
 // A gap's width is told by a fit through this many columns on either side of it.
@@ -424,13 +427,17 @@ void refuse_off_row(double off_mm) {
 
 // The marker `seen` (its index) stands `off_mm` off its row: misdrawn when that is little enough, which
 // read_markers_leaving_out turns into leaving it out; off the strip otherwise.
+// A lone marker, which makes no column and tells only where the strip runs, is left out however many are: on
+// tape bent over a hump the fit beside it cannot say its row to a millimetre, and without it nothing is read
+// that would not be otherwise.
 struct Misdrawn {
   std::size_t seen = 0;
   double off_mm = 0;
+  bool lone = false;
 };
 
-void refuse_off_row(double off_mm, std::size_t seen) {
-  if (off_mm <= MISDRAWN_MM) throw Misdrawn{seen, off_mm};
+void refuse_off_row(double off_mm, std::size_t seen, bool lone = false) {
+  if (off_mm <= MISDRAWN_MM) throw Misdrawn{seen, off_mm, lone};
   refuse_off_row(off_mm);
 }
 
@@ -441,7 +448,7 @@ void check_placed(const Strip& strip, const std::vector<Seen>& seen, const Group
     const double off = std::abs(column - static_cast<double>(group.shift + part.column));
     if (off > OFF_PITCH_TOLERANCE) refuse_off_pitch(off);
     const double off_row_mm = std::abs(strip.row_of(seen[part.seen]) - part.row) * ROW_PITCH_MM;
-    if (off_row_mm > OFF_ROW_TOLERANCE_MM) refuse_off_row(off_row_mm, part.seen);
+    if (off_row_mm > OFF_ROW_TOLERANCE_MM) refuse_off_row(off_row_mm, part.seen, !group.column_run);
   }
 }
 
@@ -481,7 +488,7 @@ void settle_row(Group& lone, double row) {
   const double off_top = std::abs(row) * ROW_PITCH_MM;
   const double off_bottom = std::abs(row - 1) * ROW_PITCH_MM;
   if (std::min(off_top, off_bottom) > OFF_ROW_TOLERANCE_MM) {
-    refuse_off_row(std::min(off_top, off_bottom), lone.parts.front().seen);
+    refuse_off_row(std::min(off_top, off_bottom), lone.parts.front().seen, true);
   }
   lone.parts.front().row = off_top <= off_bottom ? 0 : 1;
 }
@@ -664,10 +671,11 @@ PhotoRead read_markers_leaving_out(const std::vector<Marker>& markers, int outli
   try {
     return read_markers_once(markers, outliers_left);
   } catch (const Misdrawn& misdrawn) {
-    if (outliers_left == 0 || markers.size() <= MIN_MARKERS_LEFT) refuse_off_row(misdrawn.off_mm);
+    const int left = misdrawn.lone ? outliers_left : outliers_left - 1;
+    if (left < 0 || markers.size() <= MIN_MARKERS_LEFT) refuse_off_row(misdrawn.off_mm);
     std::vector<Marker> others = markers;
     others.erase(others.begin() + static_cast<std::ptrdiff_t>(misdrawn.seen));
-    return read_markers_leaving_out(others, outliers_left - 1);
+    return read_markers_leaving_out(others, left);
   }
 }
 
@@ -769,7 +777,7 @@ PhotoRead read_markers_once(const std::vector<Marker>& markers, int outliers_lef
   PhotoRead photo;
   photo.lone_markers = lone;
   for (std::int64_t column = first; column <= read.rbegin()->first; ++column) {
-    photo.mapping.columns.push_back(shifted(strip.fit_at(column), first));
+    photo.mapping.columns.push_back(shifted(strip.fit_at(column, OUTLINE_SIGMA), first));
   }
   photo.mapping.before = shifted(strip.fit_at(first - 1, END_SIGMA), first);
   photo.mapping.after = shifted(strip.fit_at(read.rbegin()->first + 1, END_SIGMA), first);

@@ -318,25 +318,6 @@ std::optional<LabelRead> label_at(const cv::Mat& band, const Span& span, std::in
   return label;
 }
 
-// Labels of one tape agree with each other: each stands as far from its tick's centimetre as the others (the
-// tape's labelling rule puts all of one document's labels alike). A label that most of the others contradict
-// was misread; where no label has a majority behind it, none is sure.
-void keep_agreeing(std::vector<LabelRead>& labels) {
-  const auto lead = [](const LabelRead& label) { return label.value_cm - label.tick_mm / MM_PER_CM; };
-  std::size_t confident = 0;
-  for (const LabelRead& label : labels) confident += label.confident ? 1 : 0;
-  std::vector<bool> agreeing(labels.size(), false);
-  for (std::size_t i = 0; i < labels.size(); ++i) {
-    if (!labels[i].confident) continue;
-    std::size_t with = 0;
-    for (const LabelRead& other : labels) {
-      if (other.confident && std::abs(lead(other) - lead(labels[i])) <= 1) ++with;
-    }
-    agreeing[i] = 2 * with > confident;
-  }
-  for (std::size_t i = 0; i < labels.size(); ++i) labels[i].confident = agreeing[i];
-}
-
 }  // namespace
 
 LabelReading read_labels(const cv::Mat& image, const PhotoRead& photo, DigitReader& reader) {
@@ -365,7 +346,6 @@ LabelReading read_labels(const cv::Mat& image, const PhotoRead& photo, DigitRead
       reading.labels.push_back(std::move(*label));
     }
   }
-  keep_agreeing(reading.labels);
   const bool any_confident = std::any_of(reading.labels.begin(), reading.labels.end(),
                                          [](const LabelRead& l) { return l.confident; });
   if (!any_confident) reading.note = no_label_read_text();
