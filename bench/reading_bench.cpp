@@ -29,6 +29,7 @@
 
 #include "code_folder.h"
 #include "digit_reader.h"
+#include "floor_photos.h"
 #include "marker_detection.h"
 #include "new_tape_family.h"
 #include "old_tape_family.h"
@@ -83,6 +84,37 @@ int make(const fs::path& folder) {
     camera.size = shot.size;
     const tape::test_photos::Photo photo = tape::test_photos::photograph(tape, camera);
     cv::imwrite((folder / (shot.name + ".jpg")).string(), photo.image, {cv::IMWRITE_JPEG_QUALITY, 85});
+  }
+  // Tape as it lies on site, at 12 MP through a phone's lens: 60 columns laid round a curve of 10 m (k1
+  // -0.10).
+  struct Laid {
+    std::string name;
+    std::int64_t columns;
+    double px_per_mm;
+    tape::test_photos::Lay lay;
+    tape::test_photos::PhoneCamera camera;
+  };
+  tape::test_photos::PhoneCamera curve_camera;
+  curve_camera.k1 = -0.10;
+  curve_camera.tilt_degrees = 20;
+  curve_camera.facing_degrees = 80;
+  tape::test_photos::Lay round;
+  round.curve_radius_mm = 10000;
+  for (Laid laid : {Laid{"12mp_60_columns_curve_lens", 60, 5, round, curve_camera}}) {
+    const std::int64_t first = 100000;
+    const tape::testing_support::TempFolder scratch("reading_bench");
+    tape::test_photos::DrawnTape tape =
+        tape::test_photos::printed_tape({700, first - 10, first, laid.columns, 0}, laid.px_per_mm,
+                                        fs::path(TAPE_BIN_DIR) / "code_ims", scratch.path());
+    for (std::int64_t c = 8; c <= 10; ++c) {
+      tape::test_photos::tear(tape, c, tape::test_photos::Tear::smudge, static_cast<std::uint64_t>(c));
+    }
+    laid.camera.blur = 1;
+    laid.camera.noise = 3;
+    laid.camera.uneven_light = 0.3;
+    const tape::test_photos::FloorPhoto photo =
+        tape::test_photos::photograph_laid(tape, laid.lay, laid.camera);
+    cv::imwrite((folder / (laid.name + ".jpg")).string(), photo.image, {cv::IMWRITE_JPEG_QUALITY, 85});
   }
   return 0;
 }
@@ -149,7 +181,7 @@ int locate(const fs::path& photo, int runs, int threads) {
     stage = Clock::now();
     (void)tape::reading::read_labels(image, read, tape::reading::process_digit_reader());
     run.labels = ms_since(stage);
-    if (place.first_column < 100000 || place.last_column >= 100000 + 80) {
+    if (place.first_column < 100000 || place.last_column >= 100000 + 150) {
       std::cerr << "reading_bench: placed at column " << place.first_column << '\n';
       return 1;
     }

@@ -63,6 +63,13 @@ std::string json_string(std::string_view text) {
   return quoted + "\"";
 }
 
+// Whether `label` was set aside where its photo was placed: it agreed with no other label nor with the codes.
+bool set_aside(const reading::TapePlace& place, const reading::LabelRead& label) {
+  return std::ranges::any_of(place.labels_set_aside, [&](const reading::ScaleLabel& aside) {
+    return aside.tick_mm == label.tick_mm && aside.value_cm == label.value_cm;
+  });
+}
+
 // What the second witness said: every label read, with where it stands and how sure it is.
 std::string label_members(const repair::Survey& survey) {
   std::ostringstream json;
@@ -84,7 +91,9 @@ std::string label_members(const repair::Survey& survey) {
         json << ", \"tape_cm\": " << COLUMN_CM * photo.place->first_column + label.tick_mm / MM_PER_CM;
       json << ", \"x\": " << fixed_text(x, 1) << ", \"y\": " << fixed_text(y, 1)
            << ", \"confidence\": " << fixed_text(label.confidence, 1)
-           << ", \"sure\": " << (label.confident ? "true" : "false") << "}";
+           << ", \"sure\": " << (label.confident ? "true" : "false")
+           << ", \"set_aside\": " << (photo.place && set_aside(*photo.place, label) ? "true" : "false")
+           << "}";
       any = true;
     }
   }
@@ -120,6 +129,10 @@ std::string place_members(const repair::Survey& survey, const std::vector<std::f
        << ", \"last_metres\": " << repair::column_edge_text(place.last_column) << ", \"unread_columns\": [";
   for (std::size_t i = 0; i < place.unread_columns.size(); ++i) {
     json << (i ? ", " : "") << place.unread_columns[i];
+  }
+  json << "], \"foreign_columns\": [";
+  for (std::size_t i = 0; i < place.foreign_columns.size(); ++i) {
+    json << (i ? ", " : "") << place.foreign_columns[i];
   }
   json << "]";
   for (const auto& family : place.families) {

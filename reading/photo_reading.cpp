@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "homography.h"
 #include "number_text.h"
 #include "reading_refused.h"
 #include "scale_labels.h"
@@ -24,9 +25,22 @@ namespace {
 constexpr double MARKER_CENTRE_U_MM = GRID_LEFT_MM + CELL_MM / 2;
 constexpr double TOP_CENTRE_V_MM = GRID_TOP_MM + CELL_MM / 2;
 
-// Markers of one strip face the same way. Perspective turns their axes by a few degrees against each other
-// (a strong keystone by up to about 15); a marker turned further belongs to something else.
+// Markers of one strip face the way it runs where they stand, within a few degrees (a strong keystone turns
+// a marker's axis by up to about 15); a marker turned further belongs to something else.
 constexpr double MAX_TURN_DEGREES = 35;
+// How far along the strip a local fit reaches: a column farther than the nearest placed one by d columns
+// counts with the weight exp(-d^2 / 2 sigma^2), and not at all beyond LOCAL_REACH sigmas. A few columns are
+// as flat as tape lies: a hump of 12 mm over 80 mm, a curve of 5 m radius and a phone's lens bend tape over
+// half a metre by millimetres, over 6 cm by a fraction of one.
+constexpr double LOCAL_SIGMA = 1.5;
+constexpr double LOCAL_REACH = 4;
+// The mapping a photo's columns are outlined with holds closer to each column's own markers: a column on a
+// hump lies in a plane of its own.
+constexpr double OUTLINE_SIGMA = 0.7;
+// Beyond the columns read the strip goes on as a wider fit of the last columns puts it.
+constexpr double END_SIGMA = 4;
+// A gap's width is told by a fit through this many columns on either side of it.
+constexpr std::int64_t GAP_SIDE_COLUMNS = 3;
 // A marker's partner and a column's neighbour stand where the marker's (the column's) own shape puts them,
 // within this share of a marker's side: a fifth of a side is 3 mm, far from the 20 mm to the next place.
 constexpr double PLACE_TOLERANCE = 0.2;
@@ -62,54 +76,6 @@ constexpr char UNSURE_GAP[] =
 constexpr char SAME_PLACE[] = "码带上的同一位置读到两个码，照片中不只一条码带：请只拍一条码带";
 constexpr char NOT_FLAT[] = "读出的码不在一条平整的码带上：请把码带放平后重拍";
 
-using Homography = cv::Matx33d;
-
-cv::Point2d apply(const Homography& h, cv::Point2d p) {
-  const cv::Vec3d q = h * cv::Vec3d(p.x, p.y, 1);
-  return {q[0] / q[2], q[1] / q[2]};
-}
-
-// Scales and shifts points to mean 0 and a spread of 1 on each axis, which keeps the linear fit well
-// conditioned.
-Homography normaliser(const std::vector<cv::Point2d>& points) {
-  cv::Point2d mean;
-  for (const cv::Point2d& p : points) mean += p;
-  mean /= static_cast<double>(points.size());
-  double sx = 0, sy = 0;
-  for (const cv::Point2d& p : points) {
-    sx += std::abs(p.x - mean.x);
-    sy += std::abs(p.y - mean.y);
-  }
-  sx = std::max(sx / static_cast<double>(points.size()), 1e-9);
-  sy = std::max(sy / static_cast<double>(points.size()), 1e-9);
-  return {1 / sx, 0, -mean.x / sx, 0, 1 / sy, -mean.y / sy, 0, 0, 1};
-}
-
-// The homography taking `from` to `to` in the least-squares sense of the normalised linear fit.
-// REQUIRES: at least four pairs, not all on one line.
-Homography fit_homography(const std::vector<cv::Point2d>& from, const std::vector<cv::Point2d>& to) {
-  const Homography tf = normaliser(from);
-  const Homography tt = normaliser(to);
-  cv::Matx<double, 9, 9> normal = cv::Matx<double, 9, 9>::zeros();
-  for (std::size_t i = 0; i < from.size(); ++i) {
-    const cv::Point2d p = apply(tf, from[i]);
-    const cv::Point2d q = apply(tt, to[i]);
-    const double rows[2][9] = {{-p.x, -p.y, -1, 0, 0, 0, q.x * p.x, q.x * p.y, q.x},
-                               {0, 0, 0, -p.x, -p.y, -1, q.y * p.x, q.y * p.y, q.y}};
-    for (const auto& r : rows) {
-      for (int a = 0; a < 9; ++a) {
-        for (int b = 0; b < 9; ++b) normal(a, b) += r[a] * r[b];
-      }
-    }
-  }
-  cv::Mat values, vectors;
-  cv::eigen(cv::Mat(normal), values, vectors);
-  Homography hn;
-  for (int k = 0; k < 9; ++k) hn(k / 3, k % 3) = vectors.at<double>(8, k);
-  Homography h = tt.inv() * hn * tf;
-  return h * (1 / h(2, 2));
-}
-
 // A marker with what the reading derives from its corners.
 struct Seen {
   const Marker* marker = nullptr;
@@ -135,17 +101,13 @@ cv::Point2d axis_of(const Marker& m) {
   return x / std::max(cv::norm(x), 1e-12);
 }
 
+// Markers turned every which way (their axes cancel out) leave no direction to read along. Whether each
+// faces the way the strip runs where it stands is checked as it is placed (Strip::check_facing): a strip
+// laid round a curve turns along its length.
 void check_facing(const std::vector<Seen>& seen) {
   cv::Point2d sum;
   for (const Seen& s : seen) sum += axis_of(*s.marker);
-  // Markers turned every which way (their axes cancel out) leave no direction to read along.
   if (!(cv::norm(sum) > 0.5 * static_cast<double>(seen.size()))) throw ReadingRefused(DIFFERENT_WAYS);
-  const cv::Point2d mean = sum / cv::norm(sum);
-  for (const Seen& s : seen) {
-    if (axis_of(*s.marker).dot(mean) < std::cos(MAX_TURN_DEGREES * CV_PI / 180)) {
-      throw ReadingRefused(DIFFERENT_WAYS);
-    }
-  }
 }
 
 // One marker's place in a group: columns from the group's first, and its row (0 top, 1 bottom; -1 for a
@@ -216,19 +178,23 @@ Homography column_fit(const std::vector<Seen>& seen, std::pair<std::size_t, std:
   return fit_homography(tape, image);
 }
 
-// Columns joined into runs of neighbours: column b follows a when each stands one pitch from the other by
-// the other's own shape.
+// Columns joined into runs of neighbours: column b follows a when both put the edge between them at one
+// place.
 std::vector<Group> column_runs(const std::vector<Seen>& seen,
                                const std::vector<std::pair<std::size_t, std::size_t>>& columns) {
   std::vector<Homography> fits;
   for (const auto& column : columns) fits.push_back(column_fit(seen, column));
+  // Where the two columns' own shapes put the edge between them, at the rows' middles: 10 mm from either's
+  // markers, so that tape bent over a hump, whose columns' planes differ, still meets there.
   const auto miss = [&](std::size_t from, std::size_t to, double direction) {
+    const double edge = direction > 0 ? COLUMN_PITCH_MM : 0;
     double worst = 0;
     for (int row = 0; row < 2; ++row) {
+      const double v = TOP_CENTRE_V_MM + row * ROW_PITCH_MM;
+      const cv::Point2d by_from = apply(fits[from], {edge, v});
+      const cv::Point2d by_to = apply(fits[to], {edge - direction * COLUMN_PITCH_MM, v});
       const Seen& target = seen[row == 0 ? columns[to].first : columns[to].second];
-      const cv::Point2d predicted = apply(fits[from], {MARKER_CENTRE_U_MM + direction * COLUMN_PITCH_MM,
-                                                       TOP_CENTRE_V_MM + row * ROW_PITCH_MM});
-      worst = std::max(worst, cv::norm(target.centre - predicted) / target.side);
+      worst = std::max(worst, cv::norm(by_to - by_from) / target.side);
     }
     return worst;
   };
@@ -274,7 +240,10 @@ std::vector<Group> column_runs(const std::vector<Seen>& seen,
   return runs;
 }
 
-// The groups placed so far and the fit through their corners.
+// The groups placed so far, and the strip they show: a homography fitted locally at each column through the
+// placed markers of the columns nearest it, weighted by how near, so that the strip may bend along its
+// length as tape laid by hand, a floor and a phone's lens bend it, while each stretch of a few columns is
+// held to the shape of a flat one.
 class Strip {
  public:
   explicit Strip(const std::vector<Seen>& seen) : seen_(seen) {}
@@ -285,34 +254,92 @@ class Strip {
     for (const Part& part : group.parts) {
       const std::int64_t column = shift + part.column;
       if (!taken_.insert({column, part.row}).second) throw ReadingRefused(SAME_PLACE);
-      columns_.insert(column);
-      add(part, column, tape_, image_, sides_);
-      owners_.insert(owners_.end(), 4, part.seen);
+      placed_[column].push_back({part.seen, part.row});
     }
-    fit_ = fit_homography(tape_, image_);
-    inverse_ = fit_.inv();
+    fits_.clear();
   }
 
-  // Root-mean-square error, in marker sides, of `group`'s own corners by the fit through the placed corners
-  // and the group at `shift`. The group's own: the placed corners, many more, would hide how badly a wrong
-  // shift bends the fit where the group is.
-  [[nodiscard]] double error_with(const Group& group, std::int64_t shift) const {
-    std::vector<cv::Point2d> tape = tape_, image = image_;
-    std::vector<double> sides = sides_;
-    for (const Part& part : group.parts) add(part, shift + part.column, tape, image, sides);
+  // The mapping from tape millimetres to the image at column `column` (any column, placed or not): fitted
+  // through the corners of the placed columns nearest it, each weighted by how much farther it is than the
+  // nearest, `sigma` columns dropping the weight to 0.6.
+  [[nodiscard]] const Homography& fit_at(std::int64_t column, double sigma = LOCAL_SIGMA) const {
+    const auto key = std::pair{column, sigma};
+    if (const auto found = fits_.find(key); found != fits_.end()) return found->second;
+    double nearest = std::numeric_limits<double>::infinity();
+    for (const auto& [c, markers] : placed_) nearest = std::min(nearest, distance(c, column));
+    std::vector<cv::Point2d> tape, image;
+    std::vector<double> weights;
+    for (const auto& [c, markers] : placed_) {
+      const double beyond = distance(c, column) - nearest;
+      if (beyond > LOCAL_REACH * sigma) continue;
+      const double weight = std::exp(-beyond * beyond / (2 * sigma * sigma));
+      for (const Placed& m : markers) add(m, c, weight, tape, image, weights);
+    }
+    return fits_.emplace(key, fit_homography(tape, image, weights)).first->second;
+  }
+
+  // Root-mean-square error, in marker sides, of `group`'s own corners near the placed columns, by a fit
+  // through them and the placed columns nearest the group, with the group at `shift`; `near` its estimated
+  // shift, which chooses the markers for every shift tried alike. The group's own: the placed corners, more,
+  // would hide how badly a wrong shift bends the fit where the group is. Only those near the gap: a strip
+  // bends over its length, and the gap's width is a matter of its two sides.
+  [[nodiscard]] double error_with(const Group& group, std::int64_t shift, std::int64_t near) const {
+    // The group's column nearest the placed ones, and the placed column nearest it.
+    std::int64_t group_end = 0, placed_end = 0;
+    double gap = std::numeric_limits<double>::infinity();
+    for (const Part& part : group.parts) {
+      for (const auto& [c, markers] : placed_) {
+        const double d = distance(c, near + part.column);
+        if (d < gap) {
+          gap = d;
+          group_end = part.column;
+          placed_end = c;
+        }
+      }
+    }
+    std::vector<cv::Point2d> tape, image;
+    std::vector<double> weights;
+    for (const auto& [c, markers] : placed_) {
+      if (distance(c, placed_end) > GAP_SIDE_COLUMNS) continue;
+      for (const Placed& m : markers) add(m, c, 1, tape, image, weights);
+    }
+    const std::size_t own = tape.size();
+    std::vector<double> sides;
+    for (const Part& part : group.parts) {
+      if (std::abs(part.column - group_end) > GAP_SIDE_COLUMNS) continue;
+      add({part.seen, part.row}, shift + part.column, 1, tape, image, weights);
+      sides.insert(sides.end(), 4, seen_[part.seen].side);
+    }
     const Homography fit = fit_homography(tape, image);
     double sum = 0;
-    for (std::size_t i = tape_.size(); i < tape.size(); ++i) {
-      const double miss = cv::norm(apply(fit, tape[i]) - image[i]) / sides[i];
+    for (std::size_t i = own; i < tape.size(); ++i) {
+      const double miss = cv::norm(apply(fit, tape[i]) - image[i]) / sides[i - own];
       sum += miss * miss;
     }
-    return std::sqrt(sum / static_cast<double>(tape.size() - tape_.size()));
+    return std::sqrt(sum / static_cast<double>(tape.size() - own));
   }
 
-  // The tape point, in mm, of an image point.
-  [[nodiscard]] cv::Point2d on_tape(cv::Point2d image_point) const { return apply(inverse_, image_point); }
+  // The tape point, in mm, of an image point: by the fit at the placed column whose marker stands nearest
+  // it in the image, then by the fit at the column that puts it at.
+  [[nodiscard]] cv::Point2d on_tape(cv::Point2d image_point) const {
+    double best = std::numeric_limits<double>::infinity();
+    std::int64_t column = 0;
+    for (const auto& [c, markers] : placed_) {
+      for (const Placed& m : markers) {
+        const double d = cv::norm(seen_[m.seen].centre - image_point);
+        if (d < best) {
+          best = d;
+          column = c;
+        }
+      }
+    }
+    cv::Point2d tape = apply(fit_at(column).inv(), image_point);
+    const auto there = static_cast<std::int64_t>(std::floor(tape.x / COLUMN_PITCH_MM));
+    if (there != column) tape = apply(fit_at(there).inv(), image_point);
+    return tape;
+  }
 
-  // Fractional column and row of a marker by the current fit.
+  // Fractional column and row of a marker by the fit where it stands.
   [[nodiscard]] double column_of(const Seen& s) const {
     return (on_tape(s.centre).x - MARKER_CENTRE_U_MM) / COLUMN_PITCH_MM;
   }
@@ -320,46 +347,70 @@ class Strip {
     return (on_tape(s.centre).y - TOP_CENTRE_V_MM) / ROW_PITCH_MM;
   }
 
+  // Refuses a marker turned away from the way the strip runs where it stands.
+  void check_facing(const Seen& s) const {
+    const cv::Point2d tape = on_tape(s.centre);
+    const Homography& fit = fit_at(static_cast<std::int64_t>(std::floor(tape.x / COLUMN_PITCH_MM)));
+    cv::Point2d along = apply(fit, tape + cv::Point2d(1, 0)) - apply(fit, tape);
+    along /= std::max(cv::norm(along), 1e-12);
+    if (axis_of(*s.marker).dot(along) < std::cos(MAX_TURN_DEGREES * CV_PI / 180)) {
+      throw ReadingRefused(DIFFERENT_WAYS);
+    }
+  }
+
   // Columns from `column` to the nearest placed column.
   [[nodiscard]] double distance_to_placed(double column) const {
-    const auto above = columns_.lower_bound(static_cast<std::int64_t>(std::ceil(column)));
+    const auto above = placed_.lower_bound(static_cast<std::int64_t>(std::ceil(column)));
     double best = std::numeric_limits<double>::infinity();
-    if (above != columns_.end()) best = static_cast<double>(*above) - column;
-    if (above != columns_.begin()) best = std::min(best, column - static_cast<double>(*std::prev(above)));
+    if (above != placed_.end()) best = static_cast<double>(above->first) - column;
+    if (above != placed_.begin())
+      best = std::min(best, column - static_cast<double>(std::prev(above)->first));
     return best;
   }
 
-  // Largest corner error of the fit, in marker sides, and the marker (its index in `seen`) it belongs to.
+  // Largest corner error, in marker sides, of the fit at each marker's column, and the marker (its index in
+  // `seen`) it belongs to.
   [[nodiscard]] std::pair<double, std::size_t> worst_corner() const {
     std::pair<double, std::size_t> worst{0, 0};
-    for (std::size_t i = 0; i < tape_.size(); ++i) {
-      const double miss = cv::norm(apply(fit_, tape_[i]) - image_[i]) / sides_[i];
-      if (miss > worst.first) worst = {miss, owners_[i]};
+    for (const auto& [c, markers] : placed_) {
+      const Homography& fit = fit_at(c);
+      for (const Placed& m : markers) {
+        const auto corners = tape_corners(c, m.row);
+        const Seen& s = seen_[m.seen];
+        for (int k = 0; k < 4; ++k) {
+          const double miss = cv::norm(apply(fit, corners[k]) - s.marker->corners[k]) / s.side;
+          if (miss > worst.first) worst = {miss, m.seen};
+        }
+      }
     }
     return worst;
   }
 
-  [[nodiscard]] const Homography& fit() const { return fit_; }
+  [[nodiscard]] std::int64_t first_column() const { return placed_.begin()->first; }
+  [[nodiscard]] std::int64_t last_column() const { return placed_.rbegin()->first; }
 
  private:
-  void add(const Part& part, std::int64_t column, std::vector<cv::Point2d>& tape,
-           std::vector<cv::Point2d>& image, std::vector<double>& sides) const {
-    const Seen& s = seen_[part.seen];
-    const auto corners = tape_corners(column, part.row);
+  struct Placed {
+    std::size_t seen = 0;
+    int row = 0;
+  };
+
+  static double distance(std::int64_t a, std::int64_t b) { return static_cast<double>(std::abs(a - b)); }
+
+  void add(const Placed& m, std::int64_t column, double weight, std::vector<cv::Point2d>& tape,
+           std::vector<cv::Point2d>& image, std::vector<double>& weights) const {
+    const auto corners = tape_corners(column, m.row);
     for (int k = 0; k < 4; ++k) {
       tape.push_back(corners[k]);
-      image.push_back(s.marker->corners[k]);
-      sides.push_back(s.side);
+      image.push_back(seen_[m.seen].marker->corners[k]);
+      weights.push_back(weight);
     }
   }
 
   const std::vector<Seen>& seen_;
-  std::set<std::pair<std::int64_t, int>> taken_;  // (column, row) of every placed marker
-  std::set<std::int64_t> columns_;                // columns holding a placed marker
-  std::vector<cv::Point2d> tape_, image_;         // the placed corners
-  std::vector<double> sides_;                     // their markers' sides
-  std::vector<std::size_t> owners_;               // and the markers themselves (their index in seen_)
-  Homography fit_, inverse_;
+  std::set<std::pair<std::int64_t, int>> taken_;        // (column, row) of every placed marker
+  std::map<std::int64_t, std::vector<Placed>> placed_;  // the placed markers by column
+  mutable std::map<std::pair<std::int64_t, double>, Homography> fits_;
 };
 
 std::string columns_text(double columns) { return fixed_text(columns, 2); }
@@ -376,13 +427,17 @@ void refuse_off_row(double off_mm) {
 
 // The marker `seen` (its index) stands `off_mm` off its row: misdrawn when that is little enough, which
 // read_markers_leaving_out turns into leaving it out; off the strip otherwise.
+// A lone marker, which makes no column and tells only where the strip runs, is left out however many are: on
+// tape bent over a hump the fit beside it cannot say its row to a millimetre, and without it nothing is read
+// that would not be otherwise.
 struct Misdrawn {
   std::size_t seen = 0;
   double off_mm = 0;
+  bool lone = false;
 };
 
-void refuse_off_row(double off_mm, std::size_t seen) {
-  if (off_mm <= MISDRAWN_MM) throw Misdrawn{seen, off_mm};
+void refuse_off_row(double off_mm, std::size_t seen, bool lone = false) {
+  if (off_mm <= MISDRAWN_MM) throw Misdrawn{seen, off_mm, lone};
   refuse_off_row(off_mm);
 }
 
@@ -393,7 +448,7 @@ void check_placed(const Strip& strip, const std::vector<Seen>& seen, const Group
     const double off = std::abs(column - static_cast<double>(group.shift + part.column));
     if (off > OFF_PITCH_TOLERANCE) refuse_off_pitch(off);
     const double off_row_mm = std::abs(strip.row_of(seen[part.seen]) - part.row) * ROW_PITCH_MM;
-    if (off_row_mm > OFF_ROW_TOLERANCE_MM) refuse_off_row(off_row_mm, part.seen);
+    if (off_row_mm > OFF_ROW_TOLERANCE_MM) refuse_off_row(off_row_mm, part.seen, !group.column_run);
   }
 }
 
@@ -405,17 +460,26 @@ struct Estimate {
   double row = 0;
 };
 
+// By the parts of the group nearest the placed columns: the strip bends, and the fit tells the least where
+// it reaches farthest.
 Estimate estimate(const Strip& strip, const std::vector<Seen>& seen, const Group& group) {
-  Estimate e;
-  e.distance = std::numeric_limits<double>::infinity();
+  std::vector<double> columns, distances;
   for (const Part& part : group.parts) {
-    const double column = strip.column_of(seen[part.seen]);
-    e.shift += column - static_cast<double>(part.column);
-    e.distance = std::min(e.distance, strip.distance_to_placed(column));
-    e.row += strip.row_of(seen[part.seen]) - std::max(part.row, 0);
+    columns.push_back(strip.column_of(seen[part.seen]));
+    distances.push_back(strip.distance_to_placed(columns.back()));
   }
-  e.shift /= static_cast<double>(group.parts.size());
-  e.row /= static_cast<double>(group.parts.size());
+  Estimate e;
+  e.distance = *std::min_element(distances.begin(), distances.end());
+  int counted = 0;
+  for (std::size_t i = 0; i < group.parts.size(); ++i) {
+    if (distances[i] > e.distance + 0.5) continue;
+    const Part& part = group.parts[i];
+    e.shift += columns[i] - static_cast<double>(part.column);
+    e.row += strip.row_of(seen[part.seen]) - std::max(part.row, 0);
+    ++counted;
+  }
+  e.shift /= counted;
+  e.row /= counted;
   return e;
 }
 
@@ -424,14 +488,19 @@ void settle_row(Group& lone, double row) {
   const double off_top = std::abs(row) * ROW_PITCH_MM;
   const double off_bottom = std::abs(row - 1) * ROW_PITCH_MM;
   if (std::min(off_top, off_bottom) > OFF_ROW_TOLERANCE_MM) {
-    refuse_off_row(std::min(off_top, off_bottom), lone.parts.front().seen);
+    refuse_off_row(std::min(off_top, off_bottom), lone.parts.front().seen, true);
   }
   lone.parts.front().row = off_top <= off_bottom ? 0 : 1;
 }
 
-Homography shifted(const Homography& fit, std::int64_t first_column) {
+// `fit`, whose u counts from the column at `first_column`'s start, with u from the start of the column at
+// offset 0 instead.
+std::array<double, 9> shifted(const Homography& fit, std::int64_t first_column) {
   const Homography move(1, 0, COLUMN_PITCH_MM * static_cast<double>(first_column), 0, 1, 0, 0, 0, 1);
-  return fit * move;
+  const Homography h = fit * move;
+  std::array<double, 9> rows{};
+  for (int k = 0; k < 9; ++k) rows[static_cast<std::size_t>(k)] = h(k / 3, k % 3);
+  return rows;
 }
 
 // The markers of the longest run of neighbouring columns alone: a strip's start, where the whole cannot be
@@ -454,12 +523,13 @@ std::vector<Marker> longest_run(const std::vector<Marker>& markers) {
 // last the photo shows whole, beyond those read too, that no marker stands near.
 std::vector<std::array<cv::Point2d, 4>> places_missed(const cv::Mat& image, const PhotoRead& photo,
                                                       const std::vector<Marker>& markers) {
-  Homography h;
-  for (int k = 0; k < 9; ++k) h(k / 3, k % 3) = photo.tape_to_image[static_cast<std::size_t>(k)];
   const auto quad = [&](std::int64_t column, int row) {
     std::array<cv::Point2d, 4> corners;
     const auto tape = tape_corners(column, row);
-    for (int k = 0; k < 4; ++k) corners[k] = apply(h, tape[k]);
+    for (int k = 0; k < 4; ++k) {
+      const ImagePoint p = image_point(photo, tape[k].x, tape[k].y);
+      corners[k] = {p.x, p.y};
+    }
     return corners;
   };
   const auto shown = [&](const std::array<cv::Point2d, 4>& corners) {
@@ -537,9 +607,24 @@ PhotoRead with_markers_missed(const cv::Mat& image, const std::vector<Marker>& m
 }  // namespace
 
 ImagePoint image_point(const PhotoRead& photo, double u_mm, double v_mm) {
-  const auto& h = photo.tape_to_image;
-  const double w = h[6] * u_mm + h[7] * v_mm + h[8];
-  return {(h[0] * u_mm + h[1] * v_mm + h[2]) / w, (h[3] * u_mm + h[4] * v_mm + h[5]) / w};
+  const StripMapping& mapping = photo.mapping;
+  const auto at = [&](const std::array<double, 9>& h) {
+    const double w = h[6] * u_mm + h[7] * v_mm + h[8];
+    return cv::Point2d((h[0] * u_mm + h[1] * v_mm + h[2]) / w, (h[3] * u_mm + h[4] * v_mm + h[5]) / w);
+  };
+  if (mapping.columns.empty()) return {};
+  // Between the fits of the two columns whose centres u lies between, in proportion; beyond the first and
+  // last centres, toward the fits that go on past the ends, over a column.
+  const double t = u_mm / COLUMN_PITCH_MM - 0.5;
+  const auto last = static_cast<double>(mapping.columns.size() - 1);
+  const auto blend = [&](const std::array<double, 9>& a, const std::array<double, 9>& b, double f) {
+    const cv::Point2d p = at(a) * (1 - f) + at(b) * f;
+    return ImagePoint{p.x, p.y};
+  };
+  if (t <= 0) return blend(mapping.columns.front(), mapping.before, std::min(-t, 1.0));
+  if (t >= last) return blend(mapping.columns.back(), mapping.after, std::min(t - last, 1.0));
+  const auto k = static_cast<std::size_t>(t);
+  return blend(mapping.columns[k], mapping.columns[k + 1], t - static_cast<double>(k));
 }
 
 ColumnOutline column_outline(const PhotoRead& photo, std::int64_t offset) {
@@ -586,10 +671,11 @@ PhotoRead read_markers_leaving_out(const std::vector<Marker>& markers, int outli
   try {
     return read_markers_once(markers, outliers_left);
   } catch (const Misdrawn& misdrawn) {
-    if (outliers_left == 0 || markers.size() <= MIN_MARKERS_LEFT) refuse_off_row(misdrawn.off_mm);
+    const int left = misdrawn.lone ? outliers_left : outliers_left - 1;
+    if (left < 0 || markers.size() <= MIN_MARKERS_LEFT) refuse_off_row(misdrawn.off_mm);
     std::vector<Marker> others = markers;
     others.erase(others.begin() + static_cast<std::ptrdiff_t>(misdrawn.seen));
-    return read_markers_leaving_out(others, outliers_left - 1);
+    return read_markers_leaving_out(others, left);
   }
 }
 
@@ -634,6 +720,7 @@ PhotoRead read_markers_once(const std::vector<Marker>& markers, int outliers_lef
         best = e;
       }
     }
+    for (const Part& part : next->parts) strip.check_facing(seen[part.seen]);
     if (next->column_run) {
       if (std::abs(best.row) * ROW_PITCH_MM > OFF_ROW_TOLERANCE_MM) {
         // A single column off its rows: the one of its markers farther off them.
@@ -654,7 +741,7 @@ PhotoRead read_markers_once(const std::vector<Marker>& markers, int outliers_lef
       // Across a gap: the fit must tell the gap's width apart from one column more or less.
       std::vector<std::pair<double, std::int64_t>> fits;
       for (const std::int64_t s : {shift - 1, shift, shift + 1})
-        fits.emplace_back(strip.error_with(*next, s), s);
+        fits.emplace_back(strip.error_with(*next, s, shift), s);
       std::sort(fits.begin(), fits.end());
       // No whole number of columns explains the markers as one flat strip; or more than one does.
       if (fits[0].first > MAX_FIT_ERROR) throw ReadingRefused(NOT_FLAT);
@@ -689,8 +776,11 @@ PhotoRead read_markers_once(const std::vector<Marker>& markers, int outliers_lef
   const std::int64_t first = read.begin()->first;
   PhotoRead photo;
   photo.lone_markers = lone;
-  const Homography fit = shifted(strip.fit(), first);
-  for (int k = 0; k < 9; ++k) photo.tape_to_image[static_cast<std::size_t>(k)] = fit(k / 3, k % 3);
+  for (std::int64_t column = first; column <= read.rbegin()->first; ++column) {
+    photo.mapping.columns.push_back(shifted(strip.fit_at(column, OUTLINE_SIGMA), first));
+  }
+  photo.mapping.before = shifted(strip.fit_at(first - 1, END_SIGMA), first);
+  photo.mapping.after = shifted(strip.fit_at(read.rbegin()->first + 1, END_SIGMA), first);
   for (auto& [column, codes] : read) {
     codes.offset = column - first;
     photo.columns.push_back({codes, column_outline(photo, codes.offset)});

@@ -41,6 +41,20 @@ struct LabelRead {
   ColumnOutline box;  // where the digits stand in the photo, as a column's outline is given
 };
 
+// How a strip lies in a photo: as tape laid by hand over a floor and seen through a phone's lens, it bends
+// along its length, while each stretch of a few columns lies as flat tape does. Homographies, row by row,
+// from tape millimetres to image pixels (u along the tape from the start of the column at offset 0, v across
+// it from the frame's inner top edge, downward: the markers of a column cover u 2.5..17.5 mm, v 5..20 and
+// 25..40 mm), each fitted locally; image_point goes between them.
+struct StripMapping {
+  // Around the column at each offset from 0 to the last column read, each fitted through the columns
+  // nearest it.
+  std::vector<std::array<double, 9>> columns;
+  // Where the strip goes on beyond the first and the last column read.
+  std::array<double, 9> before{};
+  std::array<double, 9> after{};
+};
+
 // What a photo shows of one strip of tape.
 struct PhotoRead {
   // The columns whose two markers were both read, in tape order (whatever the photo's rotation), the first
@@ -50,16 +64,14 @@ struct PhotoRead {
   std::vector<std::int64_t> unread_offsets;
   // Markers read without their partner: they helped the fit but make no column.
   int lone_markers = 0;
-  // The homography, row by row, from tape millimetres to image pixels: u along the tape from the start of
-  // the column at offset 0, v across it from the frame's inner top edge, downward (the markers of a column
-  // cover u 2.5..17.5 mm, v 5..20 and 25..40 mm).
-  std::array<double, 9> tape_to_image{};
+  // Where the strip lies in the photo.
+  StripMapping mapping;
   // The scale labels read, along the tape; and when none could witness, why.
   std::vector<LabelRead> labels;
   std::string labels_note;
 };
 
-// Where the tape point (u, v), in millimetres as in PhotoRead::tape_to_image, stands in the photo.
+// Where the tape point (u, v), in millimetres as StripMapping counts them, stands in the photo.
 [[nodiscard]] ImagePoint image_point(const PhotoRead& photo, double u_mm, double v_mm);
 
 // The outline in the photo of the column at `offset` (any offset, read or not, also beyond the columns read):

@@ -70,17 +70,11 @@ cv::Mat grey_of(const cv::Mat& image) {
   return grey;
 }
 
-cv::Matx33d mapping_of(const PhotoRead& photo) {
-  cv::Matx33d h;
-  for (int k = 0; k < 9; ++k) h(k / 3, k % 3) = photo.tape_to_image[static_cast<std::size_t>(k)];
-  return h;
-}
-
-// Where tape point (u, v) lies in the image; nullopt behind the camera.
-std::optional<cv::Point2d> image_of(const cv::Matx33d& h, double u, double v) {
-  const cv::Vec3d q = h * cv::Vec3d(u, v, 1);
-  if (!(q[2] > 0)) return std::nullopt;
-  return cv::Point2d(q[0] / q[2], q[1] / q[2]);
+// Where tape point (u, v) lies in the image; nullopt where the mapping gives no point there.
+std::optional<cv::Point2d> image_of(const PhotoRead& photo, double u, double v) {
+  const ImagePoint p = image_point(photo, u, v);
+  if (!std::isfinite(p.x) || !std::isfinite(p.y)) return std::nullopt;
+  return cv::Point2d(p.x, p.y);
 }
 
 bool inside(const cv::Mat& image, const std::optional<cv::Point2d>& p) {
@@ -93,10 +87,11 @@ struct Span {
   double end = 0;
 };
 
-Span visible_span(const cv::Mat& image, const cv::Matx33d& h, const PhotoRead& photo) {
+Span visible_span(const cv::Mat& image, const PhotoRead& photo) {
   const double middle = COLUMN_PITCH_MM * (static_cast<double>(photo.columns.back().codes.offset) + 1) / 2;
   const auto shown = [&](double u) {
-    return inside(image, image_of(h, u, BAND_TOP_MM)) && inside(image, image_of(h, u, BAND_BOTTOM_MM));
+    return inside(image, image_of(photo, u, BAND_TOP_MM)) &&
+           inside(image, image_of(photo, u, BAND_BOTTOM_MM));
   };
   Span span{middle, middle};
   if (!shown(middle)) return span;
@@ -106,22 +101,33 @@ Span visible_span(const cv::Mat& image, const cv::Matx33d& h, const PhotoRead& p
 }
 
 // Photo pixels per millimetre of tape along the band at u.
-double native_scale(const cv::Matx33d& h, double u) {
-  const auto a = image_of(h, u, INNER_HEIGHT_MM - 1.5);
-  const auto b = image_of(h, u + 1, INNER_HEIGHT_MM - 1.5);
+double native_scale(const PhotoRead& photo, double u) {
+  const auto a = image_of(photo, u, INNER_HEIGHT_MM - 1.5);
+  const auto b = image_of(photo, u + 1, INNER_HEIGHT_MM - 1.5);
   return a && b ? cv::norm(*b - *a) : 0;
 }
 
 // The band over `span`, rectified: x = (u - span.begin) * BAND_PX_PER_MM, y = (v - BAND_TOP_MM) * same.
-cv::Mat rectified_band(const cv::Mat& grey, const cv::Matx33d& h, const Span& span) {
+cv::Mat rectified_band(const cv::Mat& grey, const PhotoRead& photo, const Span& span) {
+  const cv::Size size(static_cast<int>(std::ceil((span.end - span.begin) * BAND_PX_PER_MM)),
+                      static_cast<int>(std::ceil((BAND_BOTTOM_MM - BAND_TOP_MM) * BAND_PX_PER_MM)));
+  // Where each column of the band stands in the photo, at the band's top and bottom edges: the band is a
+  // few millimetres high, across which the strip is as flat as a plane seen straight.
+  std::vector<cv::Point2d> tops, bottoms;
+  const double bottom_v = BAND_TOP_MM + (size.height - 1) / BAND_PX_PER_MM;
+  for (int x = 0; x < size.width; ++x) {
+    const double u = span.begin + x / BAND_PX_PER_MM;
+    tops.push_back(*image_of(photo, u, BAND_TOP_MM));
+    bottoms.push_back(*image_of(photo, u, bottom_v));
+  }
   // The region of the photo the band covers, reduced first when the photo is much finer than the band, so
   // that no pixel of the photo is skipped.
   std::vector<cv::Point2f> corners;
-  for (const double u : {span.begin, span.end}) {
-    for (const double v : {BAND_TOP_MM, BAND_BOTTOM_MM}) corners.emplace_back(*image_of(h, u, v));
+  for (const auto* edge : {&tops, &bottoms}) {
+    for (const cv::Point2d& p : *edge) corners.emplace_back(p);
   }
   const cv::Rect region = cv::boundingRect(corners) & cv::Rect(0, 0, grey.cols, grey.rows);
-  const double finest = std::max(native_scale(h, span.begin), native_scale(h, span.end));
+  const double finest = std::max(native_scale(photo, span.begin), native_scale(photo, span.end));
   const int factor = std::max(1, static_cast<int>(finest / (1.5 * BAND_PX_PER_MM)));
   cv::Mat source = grey(region);
   if (factor > 1) {
@@ -130,18 +136,22 @@ cv::Mat rectified_band(const cv::Mat& grey, const cv::Matx33d& h, const Span& sp
                cv::INTER_AREA);
   }
   // Band pixel -> tape mm -> photo pixel -> source pixel.
-  const cv::Matx33d band_to_tape(1 / BAND_PX_PER_MM, 0, span.begin, 0, 1 / BAND_PX_PER_MM, BAND_TOP_MM, 0, 0,
-                                 1);
   const double sx = static_cast<double>(source.cols) / region.width;
   const double sy = static_cast<double>(source.rows) / region.height;
-  const cv::Matx33d photo_to_source(sx, 0, (-region.x + 0.5) * sx - 0.5, 0, sy, (-region.y + 0.5) * sy - 0.5,
-                                    0, 0, 1);
-  const cv::Matx33d band_to_source = photo_to_source * h * band_to_tape;
-  const cv::Size size(static_cast<int>(std::ceil((span.end - span.begin) * BAND_PX_PER_MM)),
-                      static_cast<int>(std::ceil((BAND_BOTTOM_MM - BAND_TOP_MM) * BAND_PX_PER_MM)));
+  cv::Mat map_x(size, CV_32F), map_y(size, CV_32F);
+  for (int y = 0; y < size.height; ++y) {
+    const double f = size.height > 1 ? static_cast<double>(y) / (size.height - 1) : 0;
+    auto* mx = map_x.ptr<float>(y);
+    auto* my = map_y.ptr<float>(y);
+    for (int x = 0; x < size.width; ++x) {
+      const cv::Point2d p =
+          tops[static_cast<std::size_t>(x)] * (1 - f) + bottoms[static_cast<std::size_t>(x)] * f;
+      mx[x] = static_cast<float>((p.x - region.x + 0.5) * sx - 0.5);
+      my[x] = static_cast<float>((p.y - region.y + 0.5) * sy - 0.5);
+    }
+  }
   cv::Mat band;
-  cv::warpPerspective(source, band, band_to_source, size, cv::INTER_LINEAR | cv::WARP_INVERSE_MAP,
-                      cv::BORDER_REPLICATE);
+  cv::remap(source, band, map_x, map_y, cv::INTER_LINEAR, cv::BORDER_REPLICATE);
   return band;
 }
 
@@ -308,25 +318,6 @@ std::optional<LabelRead> label_at(const cv::Mat& band, const Span& span, std::in
   return label;
 }
 
-// Labels of one tape agree with each other: each stands as far from its tick's centimetre as the others (the
-// tape's labelling rule puts all of one document's labels alike). A label that most of the others contradict
-// was misread; where no label has a majority behind it, none is sure.
-void keep_agreeing(std::vector<LabelRead>& labels) {
-  const auto lead = [](const LabelRead& label) { return label.value_cm - label.tick_mm / MM_PER_CM; };
-  std::size_t confident = 0;
-  for (const LabelRead& label : labels) confident += label.confident ? 1 : 0;
-  std::vector<bool> agreeing(labels.size(), false);
-  for (std::size_t i = 0; i < labels.size(); ++i) {
-    if (!labels[i].confident) continue;
-    std::size_t with = 0;
-    for (const LabelRead& other : labels) {
-      if (other.confident && std::abs(lead(other) - lead(labels[i])) <= 1) ++with;
-    }
-    agreeing[i] = 2 * with > confident;
-  }
-  for (std::size_t i = 0; i < labels.size(); ++i) labels[i].confident = agreeing[i];
-}
-
 }  // namespace
 
 LabelReading read_labels(const cv::Mat& image, const PhotoRead& photo, DigitReader& reader) {
@@ -337,26 +328,24 @@ LabelReading read_labels(const cv::Mat& image, const PhotoRead& photo, DigitRead
     return reading;
   }
   const cv::Mat grey = grey_of(image);
-  const cv::Matx33d h = mapping_of(photo);
-  const Span span = visible_span(grey, h, photo);
+  const Span span = visible_span(grey, photo);
   if (span.end - span.begin < 2 * LABEL_TO_MM) {
     reading.note = no_label_read_text();
     return reading;
   }
-  const double scale = std::max(native_scale(h, span.begin), native_scale(h, span.end));
+  const double scale = std::max(native_scale(photo, span.begin), native_scale(photo, span.end));
   if (scale < MIN_LABEL_PX_PER_MM) {
     reading.note = labels_too_small_text(scale);
     return reading;
   }
-  const cv::Mat band = rectified_band(grey, h, span);
+  const cv::Mat band = rectified_band(grey, photo, span);
   for (const std::int64_t tick : spread(ticks_on(band, span), MAX_LABELS_READ)) {
     // A label the photo shows too coarsely where the slant shrinks it is not read.
-    if (native_scale(h, static_cast<double>(tick)) < MIN_LABEL_PX_PER_MM) continue;
+    if (native_scale(photo, static_cast<double>(tick)) < MIN_LABEL_PX_PER_MM) continue;
     if (std::optional<LabelRead> label = label_at(band, span, tick, photo, reader)) {
       reading.labels.push_back(std::move(*label));
     }
   }
-  keep_agreeing(reading.labels);
   const bool any_confident = std::any_of(reading.labels.begin(), reading.labels.end(),
                                          [](const LabelRead& l) { return l.confident; });
   if (!any_confident) reading.note = no_label_read_text();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "reading_refused.h"
@@ -86,6 +87,13 @@ std::vector<std::int64_t> find_in_book(std::int64_t n, std::int64_t column_limit
     try_column(entry);
   }
   return found;
+}
+
+// Whether the book of n codes shows `read`'s codes at column `column` + read.offset.
+bool shows(std::int64_t n, std::int64_t column, const ColumnCodes& read) {
+  const std::int64_t at = column + read.offset;
+  if (at < 0 || at >= row_length(n)) return false;
+  return sequence_code(n, row_length(n) + at) == read.bottom && sequence_code(n, at) == read.top;
 }
 
 // Every place the codes fit: one per book and column, with the kinds whose tapes reach it.
@@ -238,6 +246,62 @@ TapePlace by_labels(const std::vector<ColumnCodes>& run, const std::vector<Scale
   return place;
 }
 
+// The labels that witness, and those set aside: a label that agrees with no place the codes fit is a misread
+// when other labels agree with a place and no other label agrees with it. Otherwise every label witnesses,
+// and those the codes contradict refuse the photo in by_labels.
+std::pair<std::vector<ScaleLabel>, std::vector<ScaleLabel>> witnesses(const std::vector<ScaleLabel>& labels,
+                                                                      const std::vector<NamedPlace>& places) {
+  std::vector<ScaleLabel> agreeing, strays;
+  for (const ScaleLabel& label : labels) {
+    const bool any = std::any_of(places.begin(), places.end(), [&](const NamedPlace& place) {
+      return label_agrees(label, place.first_column);
+    });
+    (any ? agreeing : strays).push_back(label);
+  }
+  if (strays.empty() || agreeing.empty()) return {labels, {}};
+  const auto lead = [](const ScaleLabel& label) { return label.value_cm - label.tick_mm / MM_PER_CM; };
+  for (std::size_t i = 0; i < strays.size(); ++i) {
+    for (std::size_t j = 0; j < strays.size(); ++j) {
+      // Two labels read alike are no lone misread.
+      if (i != j && std::abs(lead(strays[i]) - lead(strays[j])) <= LABEL_AGREEMENT_CM) return {labels, {}};
+    }
+  }
+  return {agreeing, strays};
+}
+
+// A run that no book holds whole, taken as a wrong patch: one stretch of its columns (offsets) whose codes
+// disagree with a place on which at least MIN_PATCH_SIDE columns on either side agree. Empty when there is
+// none, or when places disagree on which columns those are.
+std::vector<std::int64_t> wrong_patch(const std::vector<ColumnCodes>& run, const TapeHint& hint) {
+  if (run.size() < 2 * MIN_PATCH_SIDE + 1) return {};
+  const std::vector<ColumnCodes> head(run.begin(), run.begin() + MIN_PATCH_SIDE);
+  std::vector<ColumnCodes> tail(run.end() - MIN_PATCH_SIDE, run.end());
+  const std::int64_t tail_offset = tail.front().offset;
+  for (ColumnCodes& read : tail) read.offset -= tail_offset;
+  const std::vector<NamedPlace> heads = places_of(head, hint);
+  const std::vector<NamedPlace> tails = places_of(tail, hint);
+  std::optional<std::vector<std::int64_t>> found;
+  for (const NamedPlace& h : heads) {
+    for (const NamedPlace& t : tails) {
+      if (t.book_size != h.book_size || t.first_column != h.first_column + tail_offset) continue;
+      std::vector<std::size_t> wrong;
+      for (std::size_t i = 0; i < run.size(); ++i) {
+        if (!shows(h.book_size, h.first_column, run[i])) wrong.push_back(i);
+      }
+      // One stretch, with enough columns that agree before and after it.
+      if (wrong.empty() || wrong.back() - wrong.front() + 1 != wrong.size() ||
+          wrong.front() < MIN_PATCH_SIDE || run.size() - 1 - wrong.back() < MIN_PATCH_SIDE) {
+        continue;
+      }
+      std::vector<std::int64_t> offsets;
+      for (const std::size_t i : wrong) offsets.push_back(run[i].offset);
+      if (found && *found != offsets) return {};
+      found = offsets;
+    }
+  }
+  return found.value_or(std::vector<std::int64_t>{});
+}
+
 }  // namespace
 
 bool label_agrees(const ScaleLabel& label, std::int64_t first_column) {
@@ -261,9 +325,22 @@ TapePlace locate(const std::vector<ColumnCodes>& given, const std::vector<ScaleL
   std::sort(labels.begin(), labels.end(),
             [](const ScaleLabel& a, const ScaleLabel& b) { return a.tick_mm < b.tick_mm; });
 
-  const std::vector<NamedPlace> places = places_of(run, hint);
-  if (places.empty()) throw ReadingRefused(no_book_text(run.size()));
-  return labels.empty() ? by_codes(run, places, hint) : by_labels(run, labels, places, hint);
+  std::vector<NamedPlace> places = places_of(run, hint);
+  std::vector<std::int64_t> foreign;
+  if (places.empty()) {
+    foreign = wrong_patch(run, hint);
+    const std::size_t columns = run.size();
+    if (foreign.empty()) throw ReadingRefused(no_book_text(columns));
+    std::erase_if(run, [&](const ColumnCodes& read) { return std::ranges::count(foreign, read.offset) > 0; });
+    places = places_of(run, hint);
+    if (places.empty()) throw ReadingRefused(no_book_text(columns));
+  }
+  const auto [witnessing, set_aside] = witnesses(labels, places);
+  TapePlace place =
+      witnessing.empty() ? by_codes(run, places, hint) : by_labels(run, witnessing, places, hint);
+  place.labels_set_aside = set_aside;
+  for (const std::int64_t offset : foreign) place.foreign_columns.push_back(place.first_column + offset);
+  return place;
 }
 
 }  // namespace tape::reading

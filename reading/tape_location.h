@@ -47,7 +47,17 @@ struct TapePlace {
   // Those labels, their ticks along the tape from the start of first_column.
   std::vector<ScaleLabel> labels;
   bool settled_by_labels = false;  // the codes alone fit elsewhere too; the labels ruled that out
+  // Labels read that agree with no place the codes fit and with no other label: each a misread on its own,
+  // set aside rather than let overrule the codes and the labels that agree with them. Ticks as `labels`.
+  std::vector<ScaleLabel> labels_set_aside;
+  // Columns read whose codes belong elsewhere, between at least MIN_PATCH_SIDE columns on either side that
+  // agree on this place: a patch laid wrong, which counts as damage. They are among unread_columns.
+  std::vector<std::int64_t> foreign_columns;
 };
+
+// Columns that must agree on one place on either side of a stretch of columns whose codes belong elsewhere
+// for that stretch to be taken as a wrong patch rather than the photo refused.
+inline constexpr std::size_t MIN_PATCH_SIDE = 6;
 
 // Whether `label` agrees with the run's column at offset 0 standing at column `first_column`.
 [[nodiscard]] bool label_agrees(const ScaleLabel& label, std::int64_t first_column);
@@ -60,6 +70,12 @@ struct TapePlace {
 // must fit that kind and nowhere else; with a whole tape named, its book at columns inside it and nowhere
 // else. With labels: the labels choose among the places the codes fit (they settle between books the codes
 // alone cannot); the place they choose must be where the hint says.
+//
+// Labels witness together with those they agree with: a label that agrees with no place the codes fit, while
+// others do and no other label agrees with it, is set aside (labels_set_aside); a lone label, or labels that
+// agree among themselves, that the codes contradict still refuse. Codes that no book holds whole, where one
+// stretch of columns disagrees between at least MIN_PATCH_SIDE columns on either side that agree on one
+// place, are placed there with that stretch as damage (foreign_columns).
 //
 // Throws ReadingRefused (in Chinese) when no two columns of the run are neighbours (a single column's pair
 // of codes repeats along a tape), when no book holds the run, when the labels agree with no place the codes

@@ -94,18 +94,25 @@ std::string place_text(const reading::TapePlace& place, const TapeHint& hint) {
   text += "读出的列: " + stretches_text(read) + "\n";
   text += "读不出的列: " +
           (place.unread_columns.empty() ? std::string("无") : stretches_text(place.unread_columns));
+  if (!place.foreign_columns.empty()) text += "\n" + foreign_columns_text(place.foreign_columns);
   return text;
 }
 
+std::string foreign_columns_text(const std::vector<std::int64_t>& columns) {
+  return stretches_text(columns) + "的码不属于这条码带（贴错的修复片？）";
+}
+
+std::string label_set_aside_text(std::int64_t value_cm) {
+  return "刻度 " + std::to_string(value_cm) + " 与其余刻度不符，未采用";
+}
+
 std::string labels_text(const Survey& survey) {
+  // The labels that witnessed: those of the photos placed, less those set aside.
   std::vector<std::int64_t> values;
   std::string note;
+  for (const reading::ScaleLabel& label : survey.place.labels) values.push_back(label.value_cm);
   for (const SurveyPhoto& photo : survey.photos) {
-    if (!photo.place || !photo.read) continue;
-    for (const reading::LabelRead& label : photo.read->labels) {
-      if (label.confident) values.push_back(label.value_cm);
-    }
-    if (note.empty()) note = photo.read->labels_note;
+    if (photo.place && photo.read && note.empty()) note = photo.read->labels_note;
   }
   if (values.empty()) return "照片上的刻度: 没有读出（" + note + "）";
   std::sort(values.begin(), values.end());
@@ -117,6 +124,9 @@ std::string labels_text(const Survey& survey) {
   if (values.size() > MAX_LABELS_NAMED) text += " 等 " + std::to_string(values.size()) + " 个";
   text += "，与码的位置一致";
   if (survey.place.settled_by_labels) text += "；只凭码还符合别处，由刻度定下";
+  for (const reading::ScaleLabel& label : survey.place.labels_set_aside) {
+    text += "；" + label_set_aside_text(label.value_cm);
+  }
   return text;
 }
 

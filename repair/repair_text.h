@@ -41,13 +41,22 @@ inline constexpr char NOTHING_TO_REPAIR_TEXT[] = "没有需要修复的列";
 //   码带: 新码带（码本 700）
 //   读出的列: 第 235004–235008 列（4700.08–4700.18 m）、第 235011–235015 列（4700.22–4700.32 m）
 //   读不出的列: 第 235009–235010 列（4700.18–4700.22 m）
+// and, for a wrong patch, foreign_columns_text.
 [[nodiscard]] std::string place_text(const reading::TapePlace& place, const TapeHint& hint);
 
 // What the second witness said, the labels of the photos placed:
 //   照片上的刻度: 5385 cm、5390 cm，与码的位置一致
 //   照片上的刻度: 5385 cm、5390 cm，与码的位置一致；只凭码还符合别处，由刻度定下
+//   照片上的刻度: 5390 cm，与码的位置一致；刻度 4400 与其余刻度不符，未采用
 //   照片上的刻度: 没有读出（照片中的刻度数字太小（每毫米 2.4 个像素），读不出：只凭码定位）
 [[nodiscard]] std::string labels_text(const Survey& survey);
+
+// Columns read whose codes belong elsewhere: "第 100008–100011 列（2000.16–2000.24 m）的码不属于这条码带
+// （贴错的修复片？）".
+[[nodiscard]] std::string foreign_columns_text(const std::vector<std::int64_t>& columns);
+
+// A label read that agreed with no other label nor with the codes: "刻度 4400 与其余刻度不符，未采用".
+[[nodiscard]] std::string label_set_aside_text(std::int64_t value_cm);
 
 // A photo set aside, and why: "未用的照片: 照片 a.jpg: 照片中没有找到码带上的码：…".
 [[nodiscard]] std::string set_aside_text(const SurveyPhoto& photo);

@@ -76,10 +76,23 @@ reading::TapePlace joined_place(const std::vector<reading::TapePlace>& places) {
   for (const std::int64_t c : unread) {
     if (!read.contains(c)) joined.unread_columns.push_back(c);
   }
+  // Columns of a wrong patch, where no photo read them as this tape's.
+  std::set<std::int64_t> foreign;
+  for (const reading::TapePlace& place : places)
+    foreign.insert(place.foreign_columns.begin(), place.foreign_columns.end());
+  joined.foreign_columns.clear();
+  for (const std::int64_t c : foreign) {
+    if (!read.contains(c)) joined.foreign_columns.push_back(c);
+  }
   joined.labels_agreeing = 0;
   joined.settled_by_labels = false;
   joined.labels.clear();
+  joined.labels_set_aside.clear();
   for (const reading::TapePlace& place : places) {
+    for (reading::ScaleLabel label : place.labels_set_aside) {
+      label.tick_mm += COLUMN_PITCH_WHOLE_MM * (place.first_column - joined.first_column);
+      joined.labels_set_aside.push_back(label);
+    }
     joined.labels_agreeing += place.labels_agreeing;
     joined.settled_by_labels |= place.settled_by_labels;
     for (reading::ScaleLabel label : place.labels) {

@@ -227,6 +227,41 @@ void tear(DrawnTape& tape, std::int64_t column, Tear how, std::uint64_t seed, Te
   }
 }
 
+cv::Mat develop(const cv::Mat& scene, const Camera& camera) {
+  cv::Mat image;
+  scene.convertTo(image, CV_32F);
+  const cv::Size size = image.size();
+
+  cv::RNG rng(camera.seed);
+  if (camera.uneven_light > 0) {
+    const double direction = rng.uniform(0.0, 2 * CV_PI);
+    const double dx = std::cos(direction), dy = std::sin(direction);
+    const double reach = std::abs(dx) * size.width + std::abs(dy) * size.height;
+    const double low = std::min(0.0, dx * size.width) + std::min(0.0, dy * size.height);
+    for (int y = 0; y < image.rows; ++y) {
+      auto* row = image.ptr<float>(y);
+      for (int x = 0; x < image.cols; ++x) {
+        const double along = (dx * x + dy * y - low) / reach;
+        row[x] = static_cast<float>(row[x] * (1 - camera.uneven_light * along));
+      }
+    }
+  }
+  if (camera.blur > 0) cv::GaussianBlur(image, image, cv::Size(), camera.blur);
+  if (camera.noise > 0) {
+    cv::Mat noise(image.size(), CV_32F);
+    rng.fill(noise, cv::RNG::NORMAL, 0, camera.noise);
+    image += noise;
+  }
+  cv::Mat developed;
+  image.convertTo(developed, CV_8U);
+  if (camera.jpeg_quality > 0) {
+    std::vector<std::uint8_t> bytes;
+    cv::imencode(".jpg", developed, bytes, {cv::IMWRITE_JPEG_QUALITY, camera.jpeg_quality});
+    developed = cv::imdecode(bytes, cv::IMREAD_GRAYSCALE);
+  }
+  return developed;
+}
+
 Photo photograph(const DrawnTape& tape, const Camera& camera) {
   const double w = tape.image.cols;
   const double h = tape.image.rows;
@@ -281,34 +316,7 @@ Photo photograph(const DrawnTape& tape, const Camera& camera) {
   cv::Mat image;
   cv::warpPerspective(drawing, image, warp, size, cv::INTER_LINEAR, cv::BORDER_CONSTANT,
                       cv::Scalar(TABLE_GREY));
-  image.convertTo(image, CV_32F);
-
-  cv::RNG rng(camera.seed);
-  if (camera.uneven_light > 0) {
-    const double direction = rng.uniform(0.0, 2 * CV_PI);
-    const double dx = std::cos(direction), dy = std::sin(direction);
-    const double reach = std::abs(dx) * size.width + std::abs(dy) * size.height;
-    const double low = std::min(0.0, dx * size.width) + std::min(0.0, dy * size.height);
-    for (int y = 0; y < image.rows; ++y) {
-      auto* row = image.ptr<float>(y);
-      for (int x = 0; x < image.cols; ++x) {
-        const double along = (dx * x + dy * y - low) / reach;
-        row[x] = static_cast<float>(row[x] * (1 - camera.uneven_light * along));
-      }
-    }
-  }
-  if (camera.blur > 0) cv::GaussianBlur(image, image, cv::Size(), camera.blur);
-  if (camera.noise > 0) {
-    cv::Mat noise(image.size(), CV_32F);
-    rng.fill(noise, cv::RNG::NORMAL, 0, camera.noise);
-    image += noise;
-  }
-  image.convertTo(photo.image, CV_8U);
-  if (camera.jpeg_quality > 0) {
-    std::vector<std::uint8_t> bytes;
-    cv::imencode(".jpg", photo.image, bytes, {cv::IMWRITE_JPEG_QUALITY, camera.jpeg_quality});
-    photo.image = cv::imdecode(bytes, cv::IMREAD_GRAYSCALE);
-  }
+  photo.image = develop(image, camera);
   return photo;
 }
 

@@ -92,4 +92,8 @@ struct Photo {
 // The strip photographed on a grey table.
 [[nodiscard]] Photo photograph(const DrawnTape& tape, const Camera& camera);
 
+// What the camera makes of the light `scene` (grey levels, any depth) falling on its sensor: unevenly lit,
+// blurred, noisy, 8-bit, saved as JPEG, as `camera` says; its turn, slant and scale are not used.
+[[nodiscard]] cv::Mat develop(const cv::Mat& scene, const Camera& camera);
+
 }  // namespace tape::test_photos

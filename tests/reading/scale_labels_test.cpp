@@ -15,8 +15,11 @@
 #include <vector>
 
 #include "code_folder.h"
+#include "new_tape_family.h"
+#include "old_tape_family.h"
 #include "photo_reading.h"
 #include "reading_text.h"
+#include "tape_location.h"
 #include "tape_photos.h"
 
 namespace tape::reading {
@@ -112,6 +115,24 @@ TEST(ScaleLabels, PrintedLabelsAreReadAtTheirTicks) {
     }
     EXPECT_GE(sure, c.at_least);
     EXPECT_EQ(reading.note, sure == 0 ? no_label_read_text() : "");
+  }
+}
+
+// The band is rectified by the strip's mapping whatever the photo's turn: turned any way, labels read as
+// upright ones do, and those that witness stand at their ticks' centimetres.
+TEST(ScaleLabels, LabelsReadAlikeAtAnyTurn) {
+  const test_photos::PrintedStretch stretch{700, 78000, 78002, 10};
+  for (const double degrees : {0.0, 45.0, 90.0, 135.0, 160.0, 200.0, 270.0, 315.0}) {
+    SCOPED_TRACE(testing::Message() << "turned " << degrees << " degrees");
+    Shot shot = shoot(stretch, 6, camera(degrees, 0.15, false, 1, 3, 0.2, 70, 9));
+    shot.read.labels = read_labels(shot.photo.image, shot.read, process_digit_reader()).labels;
+    const TapePlace place = locate(column_codes(shot.read), scale_labels(shot.read),
+                                   TapeHint::any({new_tape::family(), old_tape::family()}));
+    EXPECT_EQ(place.first_column, stretch.first);
+    EXPECT_GE(place.labels.size(), 2u);
+    for (const ScaleLabel& label : place.labels) {
+      EXPECT_EQ(label.value_cm, COLUMN_CM * stretch.first + label.tick_mm / 10) << "tick " << label.tick_mm;
+    }
   }
 }
 

@@ -332,9 +332,16 @@ TEST(Locate, LabelsThatContradictTheCodesOrTheHintAreRefused) {
        ANY,
        "照片上的刻度是 6000 cm，与读出的码不符（码符合：" + PLACES_78_83 +
            "）：有码或刻度读错了。请拍得更正、更清楚一些，再试一次"},
-      {"one label misread among right ones",
+      // Two labels read alike against the codes are no lone misread: they refuse as a single one does.
+      {"two labels that agree with each other, not with the codes, beside a right one",
        SHARED_78_83,
-       {{30, 5385}, {80, 5890}},
+       {{30, 5385}, {80, 4400}, {130, 4405}},
+       ANY,
+       "照片上的刻度是 5385 cm，与读出的码不符（码符合：" + PLACES_78_83 +
+           "）：有码或刻度读错了。请拍得更正、更清楚一些，再试一次"},
+      {"labels of two places the codes fit",
+       SHARED_78_83,
+       {{30, 5385}, {80, 5770}},
        ANY,
        "照片上的刻度是 5385 cm，与读出的码不符（码符合：" + PLACES_78_83 +
            "）：有码或刻度读错了。请拍得更正、更清楚一些，再试一次"},
@@ -348,6 +355,92 @@ TEST(Locate, LabelsThatContradictTheCodesOrTheHintAreRefused) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     expect_refused(c.run, c.labels, c.hint, c.message);
+  }
+}
+
+// A label that agrees neither with the other labels nor with the codes is a misread: set aside, it no longer
+// overrules the codes and the labels that agree with them; and said. A label the codes contradict alone
+// still refuses (above).
+TEST(Locate, ALoneMisreadLabelIsSetAside) {
+  struct Case {
+    std::string name;
+    std::vector<ScaleLabel> labels;
+    std::vector<ScaleLabel> witnesses;
+    std::vector<ScaleLabel> set_aside;
+  };
+  const std::vector<Case> cases = {
+      {"one misread among right ones", {{30, 5385}, {80, 5890}}, {{30, 5385}}, {{80, 5890}}},
+      {"a right one among misreads of their own",
+       {{30, 4400}, {80, 5390}, {130, 1870}},
+       {{80, 5390}},
+       {{30, 4400}, {130, 1870}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TapePlace place = locate(SHARED_78_83, c.labels, ANY);
+    EXPECT_EQ(place.book_size, 78);
+    EXPECT_EQ(place.first_column, 2691);
+    EXPECT_TRUE(place.settled_by_labels);
+    ASSERT_EQ(place.labels.size(), c.witnesses.size());
+    for (std::size_t i = 0; i < c.witnesses.size(); ++i)
+      EXPECT_EQ(place.labels[i].value_cm, c.witnesses[i].value_cm);
+    ASSERT_EQ(place.labels_set_aside.size(), c.set_aside.size());
+    for (std::size_t i = 0; i < c.set_aside.size(); ++i) {
+      EXPECT_EQ(place.labels_set_aside[i].value_cm, c.set_aside[i].value_cm);
+      EXPECT_EQ(place.labels_set_aside[i].tick_mm, c.set_aside[i].tick_mm);
+    }
+  }
+}
+
+// A stretch of columns whose codes belong elsewhere, between at least six columns on either side that agree
+// on one place, is a patch laid wrong: damage there, not a refusal. Fewer agreeing columns on a side, or two
+// stretches, are refused as codes of no book.
+TEST(Locate, AWrongPatchBetweenSixAgreeingColumnsOnEachSideIsDamage) {
+  // Columns 150000.. of the new tapes' book; the patch's from 3 m further on.
+  const auto with_patch = [](int before, int patch, int after, int second_patch = 0) {
+    std::vector<ColumnCodes> run;
+    std::int64_t offset = 0;
+    const auto take = [&](std::int64_t from, int count) {
+      for (const ColumnCodes& read : run_of(700, from + offset, first_columns(count))) {
+        run.push_back({offset + read.offset, read.top, read.bottom});
+      }
+      offset += count;
+    };
+    take(150000, before);
+    take(150150, patch);
+    take(150000, after);
+    if (second_patch > 0) {
+      take(150150, second_patch);
+      take(150000, before);
+    }
+    return run;
+  };
+  const TapePlace place = locate(with_patch(6, 4, 7), {}, ANY);
+  EXPECT_EQ(place.book_size, 700);
+  EXPECT_EQ(place.first_column, 150000);
+  EXPECT_EQ(place.last_column, 150016);
+  const std::vector<std::int64_t> patch = {150006, 150007, 150008, 150009};
+  EXPECT_EQ(place.foreign_columns, patch);
+  EXPECT_EQ(place.unread_columns, patch);
+  // With a torn column beside the patch, and labels that agree.
+  std::vector<ColumnCodes> torn = with_patch(7, 3, 8);
+  torn.erase(torn.begin() + 3);
+  const TapePlace labelled = locate(torn, {{20, 300002}, {330, 300033}}, ANY);
+  EXPECT_EQ(labelled.foreign_columns, (std::vector<std::int64_t>{150007, 150008, 150009}));
+  EXPECT_EQ(labelled.unread_columns, (std::vector<std::int64_t>{150003, 150007, 150008, 150009}));
+  EXPECT_EQ(labelled.labels.size(), 2u);
+
+  struct Refused {
+    std::string name;
+    std::vector<ColumnCodes> run;
+  };
+  for (const Refused& c :
+       {Refused{"five agreeing columns before the patch", with_patch(5, 4, 8)},
+        Refused{"five after it", with_patch(8, 4, 5)}, Refused{"two patches", with_patch(6, 2, 6, 2)}}) {
+    SCOPED_TRACE(c.name);
+    expect_refused(c.run, {}, ANY,
+                   "读出的 " + std::to_string(c.run.size()) +
+                       " 列不符合任何码带的码本：照片中的码不是这里生成的码带，或有码读错了");
   }
 }
 

@@ -89,3 +89,33 @@ TEST(RepairText, SaysWhereToCutTheLaidTapeForThePieceToDropIn) {
 
 }  // namespace
 }  // namespace tape::repair
+
+namespace tape::repair {
+namespace {
+
+// A wrong patch is said among the damage, in columns and metres as the damage is; a label set aside is said
+// after those that witnessed.
+TEST(RepairText, SaysAWrongPatchAndALabelSetAside) {
+  reading::TapePlace place;
+  place.families = {new_tape::family()};
+  place.book_size = 700;
+  place.first_column = 100000;
+  place.last_column = 100016;
+  place.unread_columns = {100003, 100008, 100009, 100010, 100011};
+  place.foreign_columns = {100008, 100009, 100010, 100011};
+  place.labels = {{30, 200003}};
+  place.labels_set_aside = {{230, 4400}};
+  place.labels_agreeing = 1;
+  EXPECT_EQ(place_text(place, anything()),
+            "码带: 新码带（码本 700）\n"
+            "读出的列: 第 100000–100002 列（2000.00–2000.06 m）、第 100004–100007 列（2000.08–2000.16 m）、"
+            "第 100012–100016 列（2000.24–2000.34 m）\n"
+            "读不出的列: 第 100003 列（2000.06–2000.08 m）、第 100008–100011 列（2000.16–2000.24 m）\n"
+            "第 100008–100011 列（2000.16–2000.24 m）的码不属于这条码带（贴错的修复片？）");
+  Survey survey;
+  survey.place = place;
+  EXPECT_EQ(labels_text(survey), "照片上的刻度: 200003 cm，与码的位置一致；刻度 4400 与其余刻度不符，未采用");
+}
+
+}  // namespace
+}  // namespace tape::repair
