@@ -17,7 +17,7 @@
 
 namespace tape {
 
-int run_generator_program(int argc, char* argv[],
+int run_generator_program(int argc, char* argv[], ProgramIcon icon,
                           const std::function<std::unique_ptr<QWidget>(AppFolders)>& make_window) {
   // Before Qt starts threads of its own: the signals are blocked in every thread and taken by one.
   std::stop_source interrupted;
@@ -25,6 +25,8 @@ int run_generator_program(int argc, char* argv[],
   QApplication app(argc, argv);
   // Where the windows' remembered choices are kept: the user's settings of this maker and this program.
   QCoreApplication::setOrganizationName(QStringLiteral("Brindlex"));
+  // Every window's, the boxes' and the loading windows' included; on Windows the executable carries it too.
+  QApplication::setWindowIcon(program_icon(icon));
   std::filesystem::path app_dir;
   std::exception_ptr no_folder;
   try {
