@@ -11,6 +11,7 @@
 
 #include "failure_text.h"
 #include "qt_translations.h"
+#include "screen_fit.h"
 #include "stop_signals.h"
 #include "ui_post.h"
 #include "widgets.h"
@@ -49,7 +50,7 @@ int run_generator_program(int argc, char* argv[], ProgramIcon icon,
   UiPoster poster;
   const std::stop_callback close_on_interrupt(interrupted.get_token(),
                                               [shown, &poster] { poster.post([shown] { shown->close(); }); });
-  window->show();
+  show_on_screen(window.get(), window->size());
   return QApplication::exec();
 }
 
