@@ -94,6 +94,14 @@ void choose_roll(QWidget* window) {
   }
 }
 
+// The run has the scale it was started for (TAPE_SCREEN_SCALE, where given): under Wine, the DPI of its
+// prefix.
+TEST(Screen, HasTheScaleOfTheRun) {
+  const QString scale = qEnvironmentVariable("TAPE_SCREEN_SCALE");
+  if (scale.isEmpty()) GTEST_SKIP() << "no scale given";
+  EXPECT_NEAR(QGuiApplication::primaryScreen()->devicePixelRatio(), scale.toDouble(), 0.01);
+}
+
 class WindowFit : public testing::Test {
  protected:
   WindowFit() : app_dir_("window_fit"), folders_(folders_beside(app_dir_.path())) {}
@@ -162,8 +170,8 @@ TEST_F(WindowFit, LoadingWindowAndBoxes) {
   for (const char* line : {"读回校验: 打印文件的 6 列与修复片一致", "html 文件已保存至 ", "pdf 文件已保存至 ",
                            "在铺设的码带上于 4700.12 m 处（第 235005 列与第 235006 列之间）切开",
                            "并于 4700.24 m 处（第 235011 列与第 235012 列之间）切开"}) {
-    report += "\n" + std::string(line);
-    if (report.back() == ' ') report += deep_folder + "\\4700.12_4700.24.html";
+    report.append("\n").append(line);
+    if (report.back() == ' ') report.append(deep_folder).append("\\4700.12_4700.24.html");
   }
 
   std::atomic<bool> release{false};
