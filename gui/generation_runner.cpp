@@ -19,6 +19,7 @@
 #include "failure_text.h"
 #include "failures.h"
 #include "file_system.h"
+#include "screen_fit.h"
 #include "ui_post.h"
 #include "widgets.h"
 
@@ -36,7 +37,6 @@ QWidget* open_loading_window(QWidget* window, std::shared_ptr<const JobProgress>
   // Whoever closes it first, the user or the worker, deletes it; the other close then finds nothing to do.
   loading->setAttribute(Qt::WA_DeleteOnClose);
   loading->setWindowTitle(QString::fromUtf8(LOADING_TITLE));
-  loading->resize(300, 100);
   WidgetStack stack(loading);
   stack.pack(make_label(loading, "loading_label", QString::fromUtf8(LOADING_TEXT), 14), 0, 30);
   QLabel* step = make_label(loading, "loading_step", QString(), 11);
@@ -59,7 +59,7 @@ QWidget* open_loading_window(QWidget* window, std::shared_ptr<const JobProgress>
     bar->show();
   });
   timer->start(PROGRESS_POLL_MS);
-  loading->show();
+  show_on_screen(loading, QSize(300, 100));
   return loading;
 }
 

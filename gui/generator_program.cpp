@@ -11,13 +11,14 @@
 
 #include "failure_text.h"
 #include "qt_translations.h"
+#include "screen_fit.h"
 #include "stop_signals.h"
 #include "ui_post.h"
 #include "widgets.h"
 
 namespace tape {
 
-int run_generator_program(int argc, char* argv[],
+int run_generator_program(int argc, char* argv[], ProgramIcon icon,
                           const std::function<std::unique_ptr<QWidget>(AppFolders)>& make_window) {
   // Before Qt starts threads of its own: the signals are blocked in every thread and taken by one.
   std::stop_source interrupted;
@@ -25,6 +26,8 @@ int run_generator_program(int argc, char* argv[],
   QApplication app(argc, argv);
   // Where the windows' remembered choices are kept: the user's settings of this maker and this program.
   QCoreApplication::setOrganizationName(QStringLiteral("Brindlex"));
+  // Every window's, the boxes' and the loading windows' included; on Windows the executable carries it too.
+  QApplication::setWindowIcon(program_icon(icon));
   std::filesystem::path app_dir;
   std::exception_ptr no_folder;
   try {
@@ -47,7 +50,7 @@ int run_generator_program(int argc, char* argv[],
   UiPoster poster;
   const std::stop_callback close_on_interrupt(interrupted.get_token(),
                                               [shown, &poster] { poster.post([shown] { shown->close(); }); });
-  window->show();
+  show_on_screen(window.get(), window->size());
   return QApplication::exec();
 }
 

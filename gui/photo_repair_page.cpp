@@ -33,6 +33,7 @@
 #include "photo_view.h"
 #include "print_choice.h"
 #include "repair_text.h"
+#include "screen_fit.h"
 #include "widgets.h"
 
 namespace tape {
@@ -105,7 +106,6 @@ PhotoRepairPage::PhotoRepairPage(QWidget* owner, AppFolders folders, GenerationR
       parent_source_(std::move(parent)) {
   setObjectName(QStringLiteral("repair_page"));
   setWindowTitle(QString::fromUtf8(REPAIR_TITLE));
-  resize(PAGE_WIDTH, PAGE_HEIGHT);
   setAcceptDrops(true);
 
   btn_photos_ = make_button(this, "btn_photos", QString::fromUtf8(CHOOSE_PHOTOS_TEXT), 12);
@@ -193,7 +193,13 @@ void PhotoRepairPage::open_page() {
       entry_parent_end_->setText(qt_text(parent.end));
     }
   }
-  show();
+  // Where it opens the first time; after that where its user left it.
+  if (!opened_) {
+    opened_ = true;
+    show_on_screen(this, QSize(PAGE_WIDTH, PAGE_HEIGHT));
+  } else {
+    show();
+  }
   raise();
   activateWindow();
   place(true);

@@ -8,8 +8,8 @@
 // phase with the laid tape; the paper; and Generate, which makes the piece on the window's runner, asking
 // first when it reaches far beyond the damage (a loading window naming its step, then a box with the files,
 // the read-back, where to cut the laid tape, and "打开文件夹"). Photos are decoded and read on the runner's
-// workers, never on the UI thread. A top-level window of its own, owned by the main window; it fits a 1366 x
-// 768 screen. UI thread only.
+// workers, never on the UI thread. A top-level window of its own, owned by the main window; it opens within
+// its screen's available area at 100 to 150 %. UI thread only.
 #pragma once
 
 #include <QImage>
@@ -55,8 +55,8 @@ inline constexpr char PIECE_END_TEXT[] = "修复片终点(m):";
 inline constexpr char MAKE_PIECE_TEXT[] = "生成修复片";
 // The title of the question asked before a piece far longer than the damage is made.
 inline constexpr char LONG_PIECE_TITLE[] = "修复片很长";
-// The page's size when it opens: within the usable height of a 1366 x 768 screen (about 728 px between the
-// task bar and the top, less the title bar).
+// The page's size when it opens where the screen has room for it (a 1366 x 768 screen at 100 %); smaller
+// screens and larger scales get what room there is, the photo view giving up its height first.
 inline constexpr int PAGE_WIDTH = 960;
 inline constexpr int PAGE_HEIGHT = 660;
 // Where the file dialog opens: the folder of the photos chosen last, kept in the program's settings.
@@ -163,6 +163,7 @@ class PhotoRepairPage : public QWidget {
   PrintChoice* print_choice_;
   QPushButton* btn_make_piece_;
 
+  bool opened_ = false;  // whether open_page has shown it before
   std::vector<std::filesystem::path> photos_;
   TapeHint hint_;              // the hint the photos were placed with
   bool hint_known_ = false;    // whether they were placed with one

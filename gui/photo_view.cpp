@@ -49,7 +49,7 @@ QRectF label_box(const QPolygonF& column, const QSizeF& size) {
 
 PhotoView::PhotoView(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("photo_view"));
-  setMinimumSize(400, 200);
+  setMinimumSize(PHOTO_VIEW_MIN_WIDTH, PHOTO_VIEW_MIN_HEIGHT);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   setToolTip(QString::fromUtf8(PHOTO_VIEW_TIP));
 }

@@ -31,6 +31,10 @@ inline constexpr int UNREAD_ALPHA = 120;
 inline constexpr QRgb PIECE_COLOUR = 0xff0060ff;   // the piece's span
 inline constexpr QRgb LABEL_COLOUR = 0xffe08000;   // the scale labels read
 inline constexpr QRgb MARKER_COLOUR = 0xffff8000;  // the markers found in a photo that could not be read
+// The least room the view takes: on a small screen at a large scale (1366 x 768 at 150 %) the page's other
+// rows leave it about this much, and the wheel zooms into what it shows.
+inline constexpr int PHOTO_VIEW_MIN_WIDTH = 400;
+inline constexpr int PHOTO_VIEW_MIN_HEIGHT = 120;
 // The height of a label's text in screen pixels, at every zoom.
 inline constexpr int LABEL_PX = 13;
 // The closest zoom: this many screen pixels for a pixel of the photo as kept for showing.

@@ -7,7 +7,7 @@
 #include "new_tape_window.h"
 
 int main(int argc, char* argv[]) {
-  return tape::run_generator_program(argc, argv, [](tape::AppFolders folders) {
+  return tape::run_generator_program(argc, argv, tape::ProgramIcon::new_tape, [](tape::AppFolders folders) {
     return std::make_unique<tape::new_tape::NewTapeWindow>(std::move(folders));
   });
 }

@@ -7,7 +7,7 @@
 #include "old_tape_window.h"
 
 int main(int argc, char* argv[]) {
-  return tape::run_generator_program(argc, argv, [](tape::AppFolders folders) {
+  return tape::run_generator_program(argc, argv, tape::ProgramIcon::old_tape, [](tape::AppFolders folders) {
     return std::make_unique<tape::old_tape::OldTapeWindow>(std::move(folders));
   });
 }

@@ -125,6 +125,33 @@ TEST_F(ProgramFolders, WriteIntoAnOutputFolderNamedOnTheCommandLine) {
   expect_document(output + "\\0.0_2.0.html", 100);
 }
 
+// Paths past Windows' old limit of 260 characters: a program installed that deep finds itself and writes
+// beside itself, and one elsewhere writes into such a folder named on its command line. (Wine has no such
+// limit; on Windows the programs' manifests opt in to long paths.)
+TEST_F(ProgramFolders, ReachFilesPastTwoHundredSixtyCharacters) {
+  std::string deep = "长路径";
+  while ((root_ + "\\" + deep).size() < 300) deep += "\\修复记录 第三车间 2024";
+  const std::string folder = install(deep, 30);
+  ASSERT_GT(folder.size(), 260U);
+  const testing_support::ChildResult where = run_child(from_utf8(program(folder)), {L"where"});
+  EXPECT_EQ(where.status, 0) << where.err;
+  EXPECT_EQ(where.out, program(folder) + "\r\n" + folder + "\r\n");
+  const testing_support::ChildResult beside =
+      run_child(from_utf8(program(folder)), {L"generate", L"0", L"2"});
+  ASSERT_EQ(beside.status, 0) << beside.err;
+  EXPECT_EQ(beside.out, "html 文件已保存至" + folder + "\\Vantrel\\0.0_2.0.html\r\n");
+  expect_document(folder + "\\Vantrel\\0.0_2.0.html", 100);
+  EXPECT_EQ(names_in(folder + "\\Vantrel"), std::vector<std::string>{"0.0_2.0.html"});
+
+  const std::string shallow = install("码带工具", 30);
+  const std::string output = folder + "\\输出";
+  const testing_support::ChildResult named =
+      run_child(from_utf8(program(shallow)), {L"generate", L"0", L"2", L"--out", from_utf8(output).native()});
+  ASSERT_EQ(named.status, 0) << named.err;
+  EXPECT_EQ(named.out, "html 文件已保存至" + output + "\\0.0_2.0.html\r\n");
+  expect_document(output + "\\0.0_2.0.html", 100);
+}
+
 TEST_F(ProgramFolders, NameAMissingCodeFolderInUtf8) {
   const std::string folder = install("旧码带 𠮷野家", 0);
   const testing_support::ChildResult result =
