@@ -24,6 +24,7 @@
 #include "file_system.h"
 #include "system_message.h"
 #include "wide_text.h"
+#include "windows_path.h"
 
 namespace tape {
 
@@ -77,8 +78,8 @@ bool set_delete_on_close(std::intptr_t handle, bool remove) {
 // file does. Nobody else may open it while it is written.
 std::intptr_t create_exclusive(const std::filesystem::path& path, bool& exists, std::string& error,
                                bool& marked) {
-  const HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE handle = CreateFileW(windows_path::system_path(path).c_str(), GENERIC_WRITE | DELETE, 0,
+                                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD code = GetLastError();
     exists = code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS;
@@ -101,14 +102,14 @@ bool write_some(std::intptr_t handle, const char* data, std::size_t size, std::s
 
 bool close_handle(std::intptr_t handle) { return CloseHandle(as_handle(handle)) != 0; }
 
-void remove_file(const std::filesystem::path& path) { DeleteFileW(path.c_str()); }
+void remove_file(const std::filesystem::path& path) { DeleteFileW(windows_path::system_path(path).c_str()); }
 
 // Whether another program holds `path` open, which is what keeps a file from being replaced when its
 // permissions allow it: a file nobody has open can be opened without sharing; one that is open somewhere
 // cannot, whatever that program shares.
 bool held_by_another_program(const std::filesystem::path& path) {
-  const HANDLE handle =
-      CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE handle = CreateFileW(windows_path::system_path(path).c_str(), GENERIC_READ, 0, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle != INVALID_HANDLE_VALUE) {
     CloseHandle(handle);
     return false;
@@ -124,7 +125,9 @@ bool replace_target(const std::filesystem::path& temp, const std::filesystem::pa
                     std::string& error, bool& held) {
   constexpr std::array<int, 9> pauses_ms{10, 20, 40, 80, 160, 250, 300, 350, 400};
   for (std::size_t attempt = 0;; ++attempt) {
-    if (MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+    if (MoveFileExW(windows_path::system_path(temp).c_str(), windows_path::system_path(target).c_str(),
+                    MOVEFILE_REPLACE_EXISTING))
+      return true;
     const DWORD code = GetLastError();
     const bool maybe_held =
         code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION;

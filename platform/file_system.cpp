@@ -69,8 +69,9 @@ class Descriptor {
 // being edited or replaced.
 std::string read_file(const std::filesystem::path& path) {
   const HANDLE handle =
-      CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+      CreateFileW(windows_path::system_path(path).c_str(), GENERIC_READ,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (handle == INVALID_HANDLE_VALUE) fail_read(path, GetLastError());
   const Handle file(handle);
   LARGE_INTEGER size{};
@@ -163,14 +164,15 @@ LimitedRead read_regular_file(const std::filesystem::path& path, std::uint64_t m
   // A folder is known by its attributes; devices (CON, NUL, COM1), which may have none, and pipes by the
   // handle's type below, before anything is read from them. Opening says why a path cannot be read.
   WIN32_FILE_ATTRIBUTE_DATA attributes{};
-  if (GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &attributes) &&
+  if (GetFileAttributesExW(windows_path::system_path(path).c_str(), GetFileExInfoStandard, &attributes) &&
       (attributes.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
     result.outcome = LimitedRead::Outcome::not_regular;
     return result;
   }
   const HANDLE handle =
-      CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+      CreateFileW(windows_path::system_path(path).c_str(), GENERIC_READ,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (handle == INVALID_HANDLE_VALUE) fail_read(path, GetLastError());
   const Handle file(handle);
   if (GetFileType(handle) != FILE_TYPE_DISK) {
@@ -233,19 +235,20 @@ LimitedRead read_regular_file(const std::filesystem::path& path, std::uint64_t m
 #ifdef _WIN32
 
 bool entry_exists(const std::filesystem::path& path) noexcept {
-  const DWORD attributes = GetFileAttributesW(path.c_str());
+  const DWORD attributes = GetFileAttributesW(windows_path::system_path(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return false;
   if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return true;
   // A link or junction counts by what it leads to, as status() does elsewhere; opening follows it.
-  const HANDLE handle = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const HANDLE handle = CreateFileW(windows_path::system_path(path).c_str(), 0,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;
   CloseHandle(handle);
   return true;
 }
 
 bool folder_exists(const std::filesystem::path& path) noexcept {
-  const DWORD attributes = GetFileAttributesW(path.c_str());
+  const DWORD attributes = GetFileAttributesW(windows_path::system_path(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return false;
   if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return true;
   return entry_exists(path);  // a link to a folder counts when it leads somewhere
@@ -263,14 +266,14 @@ namespace {
 DWORD create_folder_chain(const std::wstring& folder) {
   const std::size_t root = windows_path::root_length(folder);
   if (folder.size() <= root) {
-    const DWORD attributes = GetFileAttributesW(folder.c_str());
+    const DWORD attributes = GetFileAttributesW(windows_path::system_path(folder).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
       const DWORD error = GetLastError();
       return error != 0 ? error : ERROR_PATH_NOT_FOUND;
     }
     return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? 0 : ERROR_DIRECTORY;
   }
-  if (CreateDirectoryW(folder.c_str(), nullptr)) return 0;
+  if (CreateDirectoryW(windows_path::system_path(folder).c_str(), nullptr)) return 0;
   DWORD error = GetLastError();
   if (error == ERROR_PATH_NOT_FOUND) {
     const std::size_t last_separator = folder.rfind(L'\\');
@@ -280,13 +283,13 @@ DWORD create_folder_chain(const std::wstring& folder) {
     if (const DWORD parent_error = create_folder_chain(folder.substr(0, parent_length)); parent_error != 0) {
       return parent_error;
     }
-    if (CreateDirectoryW(folder.c_str(), nullptr)) return 0;
+    if (CreateDirectoryW(windows_path::system_path(folder).c_str(), nullptr)) return 0;
     error = GetLastError();
   }
   if (error == ERROR_ALREADY_EXISTS || error == ERROR_ACCESS_DENIED) {
     // An existing folder is fine (a drive's root answers "access denied"); a file standing there is not a
     // folder, as POSIX says.
-    const DWORD attributes = GetFileAttributesW(folder.c_str());
+    const DWORD attributes = GetFileAttributesW(windows_path::system_path(folder).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return 0;
     if (attributes != INVALID_FILE_ATTRIBUTES && error == ERROR_ALREADY_EXISTS) return ERROR_DIRECTORY;
   }
@@ -305,7 +308,8 @@ void create_folders(const std::filesystem::path& folder) {
 }
 
 void replace_file(const std::filesystem::path& from, const std::filesystem::path& to) {
-  if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  if (!MoveFileExW(windows_path::system_path(from).c_str(), windows_path::system_path(to).c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     throw GeneralFailure("无法把 " + path_text(from) + " 移到 " + path_text(to) + ": " +
                          system_message(GetLastError()));
   }

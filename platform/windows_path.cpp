@@ -101,6 +101,18 @@ std::wstring normal(std::wstring_view path) {
   return text;
 }
 
+std::wstring system_form(std::wstring_view path) {
+  constexpr std::size_t LONGEST_FOLDER = 247;  // CreateDirectoryW's limit, below MAX_PATH's
+  if (path.size() <= LONGEST_FOLDER || is_verbatim(path)) return std::wstring(path);
+  const std::size_t root = root_length(path);
+  const bool on_drive = root == 3 && path[1] == L':';
+  const bool on_share = root > 2 && is_separator(path[0]) && is_separator(path[1]);
+  if (!on_drive && !on_share) return std::wstring(path);  // relative: Windows resolves it as it can
+  const std::wstring whole = normal(path);
+  if (on_drive) return L"\\\\?\\" + whole;
+  return L"\\\\?\\UNC\\" + whole.substr(2);
+}
+
 std::wstring win32_module_path(std::wstring_view path) {
   if (path.starts_with(L"\\??\\")) path.remove_prefix(4);
   if (path.size() > 4 && equals_ignoring_case(path.substr(0, 3), L"UNC") && path[3] == L'\\') {

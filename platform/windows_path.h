@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -27,9 +28,22 @@ namespace tape::windows_path {
 // keeps its text but for a separator at its end.
 [[nodiscard]] std::wstring normal(std::wstring_view path);
 
+// Windows refuses paths of MAX_PATH (260) characters and more, and folders of 248 and more, unless the system
+// allows long paths (off by default) or the path is in the \\?\ form. The path to hand to the system for
+// `path`: an absolute one of 248 characters or more in the \\?\ form (\\?\C:\..., \\?\UNC\server\share\...),
+// its normal form first since Windows takes that form verbatim; any other as it is.
+[[nodiscard]] std::wstring system_form(std::wstring_view path);
+
 // A program's own path as Win32 names it, from what GetModuleFileNameW gave. Wine gives the NT form of a
 // program started from a share ("UNC\server\share\...", or with "\??\" before it), which no Win32 call takes
 // back; Windows gives the Win32 form, which is kept as it is.
 [[nodiscard]] std::wstring win32_module_path(std::wstring_view path);
+
+#ifdef _WIN32
+// system_form of a path, for the wide calls of the platform layer.
+[[nodiscard]] inline std::wstring system_path(const std::filesystem::path& path) {
+  return system_form(path.native());
+}
+#endif
 
 }  // namespace tape::windows_path

@@ -115,8 +115,9 @@ TEST_F(TapegenTest, AFileWhereTheOutputFolderShouldBeIsNoFolder) {
 
 // A code page copied over another: refused before anything is written, naming both pages.
 TEST_F(TapegenTest, ACopiedCodePageIsRefusedNamingBothPages) {
-  fs::copy_file(app_.path() / "code_ims" / "im2.html", app_.path() / "code_ims" / "im1.html",
-                fs::copy_options::overwrite_existing);
+  // Removed first: MinGW's copy_file refuses to overwrite whatever the options say.
+  fs::remove(app_.path() / "code_ims" / "im1.html");
+  fs::copy_file(app_.path() / "code_ims" / "im2.html", app_.path() / "code_ims" / "im1.html");
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"old", "0", "1"},
         std::vector<std::string>{"sub", "0", "20", "0", "1", "--pdf", "a4"}}) {

@@ -183,8 +183,9 @@ TEST_F(OldTapeWindowTest, AFileNamedVantrelIsSaidToBeNoFolder) {
 }
 
 TEST_F(OldTapeWindowTest, ACopiedCodePageIsRefusedBeforeAnythingIsWritten) {
-  fs::copy_file(code_page_path(folders_.code_folder, 2), code_page_path(folders_.code_folder, 1),
-                fs::copy_options::overwrite_existing);
+  // Removed first: MinGW's copy_file refuses to overwrite whatever the options say.
+  fs::remove(code_page_path(folders_.code_folder, 1));
+  fs::copy_file(code_page_path(folders_.code_folder, 2), code_page_path(folders_.code_folder, 1));
   EXPECT_EQ(generate("0", "20"), (BoxSeen{"错误", "生成码带时发生错误: im1.html 与 im2.html 的图形相同"}));
   EXPECT_TRUE(files_in(folders_.output_folder).empty());
 }

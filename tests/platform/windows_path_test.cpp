@@ -76,6 +76,28 @@ TEST(WindowsPath, NormalFormKeepsEveryRootWhole) {
   }
 }
 
+// Long absolute paths reach the system in the \\?\ form, normalised first; any other path as it is.
+TEST(WindowsPath, LongPathsInTheVerbatimForm) {
+  const std::wstring deep(250, L'a');
+  const struct {
+    std::wstring path;
+    std::wstring system;
+  } cases[] = {
+      {L"C:\\short\\x", L"C:\\short\\x"},
+      {L"C:\\" + deep, L"\\\\?\\C:\\" + deep},
+      {L"C:/x/../" + deep + L"/./b/", L"\\\\?\\C:\\" + deep + L"\\b"},
+      {L"\\\\server\\share\\" + deep, L"\\\\?\\UNC\\server\\share\\" + deep},
+      {L"\\\\?\\C:\\" + deep, L"\\\\?\\C:\\" + deep},
+      // Relative, or relative to a drive's current folder: left to Windows.
+      {L"folder\\" + deep, L"folder\\" + deep},
+      {L"C:" + deep, L"C:" + deep},
+      {L"\\" + deep, L"\\" + deep},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(narrow(system_form(c.path)), narrow(c.system)) << narrow(c.path);
+  }
+}
+
 // Wine names a program started from a share in the NT form; Windows in the Win32 form, kept as it is.
 TEST(WindowsPath, ModulePathsInTheWin32Form) {
   const struct {
