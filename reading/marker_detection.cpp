@@ -6,6 +6,8 @@
 #include <opencv2/imgproc.hpp>
 #include <optional>
 
+#include "grey_image.h"
+
 namespace tape::reading {
 
 namespace {
@@ -22,13 +24,6 @@ constexpr double FOUND_SIDE = 24;
 constexpr double REFINE_SIDE = 40;
 // The crop reaches this share of the marker's side beyond it, short of the neighbours' far edges.
 constexpr double REFINE_MARGIN = 0.5;
-
-cv::Mat grey_of(const cv::Mat& image) {
-  if (image.channels() == 1) return image;
-  cv::Mat grey;
-  cv::cvtColor(image, grey, image.channels() == 4 ? cv::COLOR_BGRA2GRAY : cv::COLOR_BGR2GRAY);
-  return grey;
-}
 
 double side_of(const Marker& m) {
   double sum = 0;

@@ -679,18 +679,15 @@ PhotoRead read_markers_leaving_out(const std::vector<Marker>& markers, int outli
   }
 }
 
-PhotoRead read_markers_once(const std::vector<Marker>& markers, int outliers_left) {
-  if (markers.empty()) throw ReadingRefused(NO_MARKERS);
-  std::vector<Seen> seen;
-  for (const Marker& marker : markers) seen.push_back(seen_of(marker));
-  check_facing(seen);
-
+// Pairing: the seen markers as groups, each a run of whole columns or a lone marker whose partner is unread;
+// how many are lone.
+std::vector<Group> pair_into_groups(const std::vector<Seen>& seen, int& lone) {
   const auto columns = pair_columns(seen);
   if (columns.empty()) throw ReadingRefused(NO_COLUMN);
   std::vector<Group> groups = column_runs(seen, columns);
   std::vector<bool> in_column(seen.size(), false);
   for (const auto& [top, bottom] : columns) in_column[top] = in_column[bottom] = true;
-  int lone = 0;
+  lone = 0;
   for (std::size_t i = 0; i < seen.size(); ++i) {
     if (in_column[i]) continue;
     Group group;
@@ -698,73 +695,83 @@ PhotoRead read_markers_once(const std::vector<Marker>& markers, int outliers_lef
     groups.push_back(std::move(group));
     ++lone;
   }
+  return groups;
+}
 
-  // The longest run first: the widest base to measure the pitch and the perspective from.
-  Strip strip(seen);
+// The unplaced group nearest the placed columns, so that each step reaches as little beyond them as it can;
+// `best` tells where it would go.
+Group& nearest_group(const Strip& strip, const std::vector<Seen>& seen, std::vector<Group>& groups,
+                     Estimate& best) {
+  Group* next = nullptr;
+  for (Group& group : groups) {
+    if (group.placed) continue;
+    const Estimate e = estimate(strip, seen, group);
+    if (next == nullptr || e.distance < best.distance ||
+        (e.distance == best.distance && group.parts.size() > next->parts.size())) {
+      next = &group;
+      best = e;
+    }
+  }
+  return *next;
+}
+
+// A run of columns must lie on the rows the strip has there; a lone marker takes the row it is nearer.
+void settle_rows(const Strip& strip, const std::vector<Seen>& seen, Group& group, const Estimate& best) {
+  if (!group.column_run) {
+    settle_row(group, best.row);
+    return;
+  }
+  if (std::abs(best.row) * ROW_PITCH_MM <= OFF_ROW_TOLERANCE_MM) return;
+  // A single column off its rows: the one of its markers farther off them.
+  if (group.parts.size() != 2) refuse_off_row(std::abs(best.row) * ROW_PITCH_MM);
+  const auto off = [&](const Part& part) { return std::abs(strip.row_of(seen[part.seen]) - part.row); };
+  const Part& worse = off(group.parts[0]) > off(group.parts[1]) ? group.parts[0] : group.parts[1];
+  refuse_off_row(std::abs(best.row) * ROW_PITCH_MM, worse.seen);
+}
+
+// How many columns along the strip the group stands from the placed ones: beside them, a whole number of
+// pitches; across a gap, the one width that the fit tells apart from a column more or less.
+std::int64_t settle_shift(const Strip& strip, const Group& group, const Estimate& best) {
+  auto shift = static_cast<std::int64_t>(std::llround(best.shift));
+  if (best.distance <= NEIGHBOUR_DISTANCE) {
+    if (std::abs(best.shift - static_cast<double>(shift)) > OFF_PITCH_TOLERANCE) {
+      refuse_off_pitch(std::abs(best.shift - static_cast<double>(shift)));
+    }
+    return shift;
+  }
+  std::vector<std::pair<double, std::int64_t>> fits;
+  for (const std::int64_t s : {shift - 1, shift, shift + 1})
+    fits.emplace_back(strip.error_with(group, s, shift), s);
+  std::sort(fits.begin(), fits.end());
+  // No whole number of columns explains the markers as one flat strip; or more than one does.
+  if (fits[0].first > MAX_FIT_ERROR) throw ReadingRefused(NOT_FLAT);
+  if (fits[1].first < GAP_CERTAINTY_RATIO * fits[0].first) throw ReadingRefused(UNSURE_GAP);
+  return fits[0].second;
+}
+
+// Placing: the longest run first, the widest base to measure the pitch and the perspective from, then the
+// nearest group at a time.
+void place_groups(Strip& strip, const std::vector<Seen>& seen, std::vector<Group>& groups) {
   const auto columns_in = [](const Group& g) { return g.column_run ? g.parts.size() : 0; };
   const auto longest = std::max_element(groups.begin(), groups.end(), [&](const Group& a, const Group& b) {
     return columns_in(a) < columns_in(b);
   });
   strip.place(*longest, 0);
-
   for (std::size_t placed = 1; placed < groups.size(); ++placed) {
-    // The nearest group next, so that each step reaches as little beyond the placed columns as it can.
-    Group* next = nullptr;
     Estimate best;
-    for (Group& group : groups) {
-      if (group.placed) continue;
-      const Estimate e = estimate(strip, seen, group);
-      if (next == nullptr || e.distance < best.distance ||
-          (e.distance == best.distance && group.parts.size() > next->parts.size())) {
-        next = &group;
-        best = e;
-      }
-    }
-    for (const Part& part : next->parts) strip.check_facing(seen[part.seen]);
-    if (next->column_run) {
-      if (std::abs(best.row) * ROW_PITCH_MM > OFF_ROW_TOLERANCE_MM) {
-        // A single column off its rows: the one of its markers farther off them.
-        if (next->parts.size() != 2) refuse_off_row(std::abs(best.row) * ROW_PITCH_MM);
-        const auto off = [&](const Part& part) { return std::abs(strip.row_of(seen[part.seen]) - part.row); };
-        const Part& worse = off(next->parts[0]) > off(next->parts[1]) ? next->parts[0] : next->parts[1];
-        refuse_off_row(std::abs(best.row) * ROW_PITCH_MM, worse.seen);
-      }
-    } else {
-      settle_row(*next, best.row);
-    }
-    auto shift = static_cast<std::int64_t>(std::llround(best.shift));
-    if (best.distance <= NEIGHBOUR_DISTANCE) {
-      if (std::abs(best.shift - static_cast<double>(shift)) > OFF_PITCH_TOLERANCE) {
-        refuse_off_pitch(std::abs(best.shift - static_cast<double>(shift)));
-      }
-    } else {
-      // Across a gap: the fit must tell the gap's width apart from one column more or less.
-      std::vector<std::pair<double, std::int64_t>> fits;
-      for (const std::int64_t s : {shift - 1, shift, shift + 1})
-        fits.emplace_back(strip.error_with(*next, s, shift), s);
-      std::sort(fits.begin(), fits.end());
-      // No whole number of columns explains the markers as one flat strip; or more than one does.
-      if (fits[0].first > MAX_FIT_ERROR) throw ReadingRefused(NOT_FLAT);
-      if (fits[1].first < GAP_CERTAINTY_RATIO * fits[0].first) throw ReadingRefused(UNSURE_GAP);
-      shift = fits[0].second;
-    }
-    strip.place(*next, shift);
-    check_placed(strip, seen, *next);
+    Group& next = nearest_group(strip, seen, groups, best);
+    for (const Part& part : next.parts) strip.check_facing(seen[part.seen]);
+    settle_rows(strip, seen, next, best);
+    strip.place(next, settle_shift(strip, next, best));
+    check_placed(strip, seen, next);
   }
   for (const Group& group : groups) check_placed(strip, seen, group);
-  const auto [worst, owner] = strip.worst_corner();
-  if (worst > MAX_CORNER_ERROR) {
-    // One marker whose corners the fit through all the others cannot explain (its corners drawn by a smudge
-    // or a blurred neighbour) is read as unread: the damage's, never a place's.
-    if (outliers_left == 0 || markers.size() <= MIN_MARKERS_LEFT) throw ReadingRefused(NOT_FLAT);
-    std::vector<Marker> others;
-    for (std::size_t i = 0; i < markers.size(); ++i) {
-      if (i != owner) others.push_back(markers[i]);
-    }
-    return read_markers_leaving_out(others, outliers_left - 1);
-  }
+}
 
-  // The columns read, from the first along the tape.
+// What the placed groups read: each column's codes from the first along the tape, its outline, and the
+// columns between them that nothing was read in.
+PhotoRead gather_columns(const Strip& strip, const std::vector<Seen>& seen, const std::vector<Group>& groups,
+                         int lone) {
   std::map<std::int64_t, ColumnCodes> read;
   for (const Group& group : groups) {
     if (!group.column_run) continue;
@@ -789,6 +796,29 @@ PhotoRead read_markers_once(const std::vector<Marker>& markers, int outliers_lef
     if (!read.contains(first + offset)) photo.unread_offsets.push_back(offset);
   }
   return photo;
+}
+
+PhotoRead read_markers_once(const std::vector<Marker>& markers, int outliers_left) {
+  if (markers.empty()) throw ReadingRefused(NO_MARKERS);
+  std::vector<Seen> seen;
+  for (const Marker& marker : markers) seen.push_back(seen_of(marker));
+  check_facing(seen);
+  int lone = 0;
+  std::vector<Group> groups = pair_into_groups(seen, lone);
+  Strip strip(seen);
+  place_groups(strip, seen, groups);
+  const auto [worst, owner] = strip.worst_corner();
+  if (worst > MAX_CORNER_ERROR) {
+    // One marker whose corners the fit through all the others cannot explain (its corners drawn by a smudge
+    // or a blurred neighbour) is read as unread: the damage's, never a place's.
+    if (outliers_left == 0 || markers.size() <= MIN_MARKERS_LEFT) throw ReadingRefused(NOT_FLAT);
+    std::vector<Marker> others;
+    for (std::size_t i = 0; i < markers.size(); ++i) {
+      if (i != owner) others.push_back(markers[i]);
+    }
+    return read_markers_leaving_out(others, outliers_left - 1);
+  }
+  return gather_columns(strip, seen, groups, lone);
 }
 
 }  // namespace

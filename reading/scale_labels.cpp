@@ -5,6 +5,7 @@
 #include <limits>
 #include <opencv2/imgproc.hpp>
 
+#include "grey_image.h"
 #include "reading_text.h"
 #include "tape_geometry.h"
 
@@ -62,13 +63,6 @@ constexpr double INK_SURROUND_MM = 1.2;
 constexpr int ENGINE_MARGIN_PX = 16;
 // How far beyond the columns read the band is looked for, in millimetres.
 constexpr double SEARCH_BEYOND_MM = 1000;
-
-cv::Mat grey_of(const cv::Mat& image) {
-  if (image.channels() == 1) return image;
-  cv::Mat grey;
-  cv::cvtColor(image, grey, image.channels() == 4 ? cv::COLOR_BGRA2GRAY : cv::COLOR_BGR2GRAY);
-  return grey;
-}
 
 // Where tape point (u, v) lies in the image; nullopt where the mapping gives no point there.
 std::optional<cv::Point2d> image_of(const PhotoRead& photo, double u, double v) {
