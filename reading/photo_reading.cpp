@@ -12,8 +12,8 @@
 #include <utility>
 
 #include "homography.h"
-#include "number_text.h"
 #include "reading_refused.h"
+#include "reading_text.h"
 #include "scale_labels.h"
 #include "tape_geometry.h"
 
@@ -67,15 +67,6 @@ constexpr std::int64_t MAX_COLUMNS_BEYOND = 60;
 // strip.
 constexpr double MAX_CORNER_ERROR = 0.2;
 
-constexpr char NO_MARKERS[] = "照片中没有找到码带上的码：请让码带清楚、完整地出现在照片中";
-constexpr char DIFFERENT_WAYS[] = "照片中的码朝向不一致，不是同一条码带：请只拍一条平放的码带";
-constexpr char NO_COLUMN[] = "照片中没有一列的上下两个码都能读出：请拍得更近、更清楚一些";
-constexpr char UNSURE_GAP[] =
-    "无法确定缺损处跨过了几列（照片中的透视或弯曲太大，或缺损两侧的完好列太少）：请正对码带，拍下缺损两侧更多"
-    "的完好列";
-constexpr char SAME_PLACE[] = "码带上的同一位置读到两个码，照片中不只一条码带：请只拍一条码带";
-constexpr char NOT_FLAT[] = "读出的码不在一条平整的码带上：请把码带放平后重拍";
-
 // A marker with what the reading derives from its corners.
 struct Seen {
   const Marker* marker = nullptr;
@@ -107,7 +98,7 @@ cv::Point2d axis_of(const Marker& m) {
 void check_facing(const std::vector<Seen>& seen) {
   cv::Point2d sum;
   for (const Seen& s : seen) sum += axis_of(*s.marker);
-  if (!(cv::norm(sum) > 0.5 * static_cast<double>(seen.size()))) throw ReadingRefused(DIFFERENT_WAYS);
+  if (!(cv::norm(sum) > 0.5 * static_cast<double>(seen.size()))) throw ReadingRefused(DIFFERENT_WAYS_TEXT);
 }
 
 // One marker's place in a group: columns from the group's first, and its row (0 top, 1 bottom; -1 for a
@@ -253,7 +244,7 @@ class Strip {
     group.shift = shift;
     for (const Part& part : group.parts) {
       const std::int64_t column = shift + part.column;
-      if (!taken_.insert({column, part.row}).second) throw ReadingRefused(SAME_PLACE);
+      if (!taken_.insert({column, part.row}).second) throw ReadingRefused(SAME_PLACE_TEXT);
       placed_[column].push_back({part.seen, part.row});
     }
     fits_.clear();
@@ -354,7 +345,7 @@ class Strip {
     cv::Point2d along = apply(fit, tape + cv::Point2d(1, 0)) - apply(fit, tape);
     along /= std::max(cv::norm(along), 1e-12);
     if (axis_of(*s.marker).dot(along) < std::cos(MAX_TURN_DEGREES * CV_PI / 180)) {
-      throw ReadingRefused(DIFFERENT_WAYS);
+      throw ReadingRefused(DIFFERENT_WAYS_TEXT);
     }
   }
 
@@ -413,17 +404,9 @@ class Strip {
   mutable std::map<std::pair<std::int64_t, double>, Homography> fits_;
 };
 
-std::string columns_text(double columns) { return fixed_text(columns, 2); }
+void refuse_off_pitch(double off) { throw ReadingRefused(off_pitch_text(off)); }
 
-void refuse_off_pitch(double off) {
-  throw ReadingRefused("有码与其他码相隔的不是整数列（差 " + columns_text(off) +
-                       " 列）：这些码不在同一条码带上，或码带没有放平。请只拍一条平放的码带");
-}
-
-void refuse_off_row(double off_mm) {
-  throw ReadingRefused("有码偏离码带上的码行 " + fixed_text(off_mm, 1) +
-                       " mm：这些码不在同一条码带上。请只拍一条平放的码带");
-}
+void refuse_off_row(double off_mm) { throw ReadingRefused(off_row_text(off_mm)); }
 
 // The marker `seen` (its index) stands `off_mm` off its row: misdrawn when that is little enough, which
 // read_markers_leaving_out turns into leaving it out; off the strip otherwise.
@@ -683,7 +666,7 @@ PhotoRead read_markers_leaving_out(const std::vector<Marker>& markers, int outli
 // how many are lone.
 std::vector<Group> pair_into_groups(const std::vector<Seen>& seen, int& lone) {
   const auto columns = pair_columns(seen);
-  if (columns.empty()) throw ReadingRefused(NO_COLUMN);
+  if (columns.empty()) throw ReadingRefused(NO_COLUMN_TEXT);
   std::vector<Group> groups = column_runs(seen, columns);
   std::vector<bool> in_column(seen.size(), false);
   for (const auto& [top, bottom] : columns) in_column[top] = in_column[bottom] = true;
@@ -744,8 +727,8 @@ std::int64_t settle_shift(const Strip& strip, const Group& group, const Estimate
     fits.emplace_back(strip.error_with(group, s, shift), s);
   std::sort(fits.begin(), fits.end());
   // No whole number of columns explains the markers as one flat strip; or more than one does.
-  if (fits[0].first > MAX_FIT_ERROR) throw ReadingRefused(NOT_FLAT);
-  if (fits[1].first < GAP_CERTAINTY_RATIO * fits[0].first) throw ReadingRefused(UNSURE_GAP);
+  if (fits[0].first > MAX_FIT_ERROR) throw ReadingRefused(NOT_FLAT_TEXT);
+  if (fits[1].first < GAP_CERTAINTY_RATIO * fits[0].first) throw ReadingRefused(UNSURE_GAP_TEXT);
   return fits[0].second;
 }
 
@@ -799,7 +782,7 @@ PhotoRead gather_columns(const Strip& strip, const std::vector<Seen>& seen, cons
 }
 
 PhotoRead read_markers_once(const std::vector<Marker>& markers, int outliers_left) {
-  if (markers.empty()) throw ReadingRefused(NO_MARKERS);
+  if (markers.empty()) throw ReadingRefused(NO_MARKERS_TEXT);
   std::vector<Seen> seen;
   for (const Marker& marker : markers) seen.push_back(seen_of(marker));
   check_facing(seen);
@@ -811,7 +794,7 @@ PhotoRead read_markers_once(const std::vector<Marker>& markers, int outliers_lef
   if (worst > MAX_CORNER_ERROR) {
     // One marker whose corners the fit through all the others cannot explain (its corners drawn by a smudge
     // or a blurred neighbour) is read as unread: the damage's, never a place's.
-    if (outliers_left == 0 || markers.size() <= MIN_MARKERS_LEFT) throw ReadingRefused(NOT_FLAT);
+    if (outliers_left == 0 || markers.size() <= MIN_MARKERS_LEFT) throw ReadingRefused(NOT_FLAT_TEXT);
     std::vector<Marker> others;
     for (std::size_t i = 0; i < markers.size(); ++i) {
       if (i != owner) others.push_back(markers[i]);

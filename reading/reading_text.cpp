@@ -184,4 +184,45 @@ std::string photo_format_unknown_text() {
   return std::string("不是可识别的图片文件，能读的格式是 ") + PHOTO_FORMATS_TEXT;
 }
 
+std::string off_pitch_text(double off_columns) {
+  return "有码与其他码相隔的不是整数列（差 " + fixed_text(off_columns, 2) +
+         " 列）：这些码不在同一条码带上，或码带没有放平。请只拍一条平放的码带";
+}
+
+std::string off_row_text(double off_mm) {
+  return "有码偏离码带上的码行 " + fixed_text(off_mm, 1) +
+         " mm：这些码不在同一条码带上。请只拍一条平放的码带";
+}
+
+std::string places_text(const std::string& columns, const std::vector<NamedPlace>& places) {
+  return columns + "符合不止一处：" + named_places_text(places) + "。" + settle_text(places);
+}
+
+std::string also_elsewhere_on_tape_text(const std::string& columns, const std::string& tape,
+                                        const std::vector<NamedPlace>& places) {
+  return columns + "在" + tape + "上，但也符合别处：" + named_places_text(places) +
+         "。请拍下更长的一段码带（包含更多列），并核对母码带的起点和终点";
+}
+
+std::string not_on_tape_text(const std::string& columns, const std::string& tape,
+                             const std::vector<NamedPlace>& places) {
+  return columns + "不在" + tape + "上，而符合：" + named_places_text(places) + "。请核对母码带的起点和终点";
+}
+
+std::string also_elsewhere_of_kind_text(const std::string& columns, const std::string& kind,
+                                        const std::vector<NamedPlace>& places) {
+  return columns + "符合" + kind + "，但也符合别处：" + named_places_text(places) + "。" +
+         settle_text(places);
+}
+
+std::string not_of_kind_text(const std::string& columns, const std::string& kind,
+                             const std::vector<NamedPlace>& places) {
+  return columns + "不符合" + kind + "，而符合：" + named_places_text(places) + "。请确认这是哪种码带";
+}
+
+std::string labels_places_text(std::size_t columns, const std::vector<NamedPlace>& places) {
+  return columns_read_text(columns) + "和照片上的刻度符合不止一处：" + named_places_text(places) + "。" +
+         settle_text(places);
+}
+
 }  // namespace tape::reading

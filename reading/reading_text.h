@@ -39,6 +39,39 @@ struct NamedPlace {
 // "读出的 3 列不符合任何码带的码本：…"
 [[nodiscard]] std::string no_book_text(std::size_t columns);
 
+// Why the markers of a photo cannot be read as one tape.
+inline constexpr char NO_MARKERS_TEXT[] = "照片中没有找到码带上的码：请让码带清楚、完整地出现在照片中";
+inline constexpr char DIFFERENT_WAYS_TEXT[] = "照片中的码朝向不一致，不是同一条码带：请只拍一条平放的码带";
+inline constexpr char NO_COLUMN_TEXT[] = "照片中没有一列的上下两个码都能读出：请拍得更近、更清楚一些";
+inline constexpr char UNSURE_GAP_TEXT[] =
+    "无法确定缺损处跨过了几列（照片中的透视或弯曲太大，或缺损两侧的完好列太少）：请正对码带，拍下缺损两侧更多"
+    "的完好列";
+inline constexpr char SAME_PLACE_TEXT[] = "码带上的同一位置读到两个码，照片中不只一条码带：请只拍一条码带";
+inline constexpr char NOT_FLAT_TEXT[] = "读出的码不在一条平整的码带上：请把码带放平后重拍";
+// "有码与其他码相隔的不是整数列（差 0.73 列）：…"
+[[nodiscard]] std::string off_pitch_text(double off_columns);
+// "有码偏离码带上的码行 11.2 mm：…"
+[[nodiscard]] std::string off_row_text(double off_mm);
+
+// The refusals of codes that fit more than one place, or not the place a hint names. `columns` is
+// columns_read_text of the run; `places` as named_places_text names them.
+//   "读出的 4 列符合不止一处：…。" + settle_text
+[[nodiscard]] std::string places_text(const std::string& columns, const std::vector<NamedPlace>& places);
+//   "读出的 4 列在母码带 0.0–67.0 m（码本 83）上，但也符合别处：…。请拍下更长的一段码带…"
+[[nodiscard]] std::string also_elsewhere_on_tape_text(const std::string& columns, const std::string& tape,
+                                                      const std::vector<NamedPlace>& places);
+//   "读出的 4 列不在母码带 …上，而符合：…。请核对母码带的起点和终点"
+[[nodiscard]] std::string not_on_tape_text(const std::string& columns, const std::string& tape,
+                                           const std::vector<NamedPlace>& places);
+//   "读出的 4 列符合新码带，但也符合别处：…。" + settle_text
+[[nodiscard]] std::string also_elsewhere_of_kind_text(const std::string& columns, const std::string& kind,
+                                                      const std::vector<NamedPlace>& places);
+//   "读出的 4 列不符合新码带，而符合：…。请确认这是哪种码带"
+[[nodiscard]] std::string not_of_kind_text(const std::string& columns, const std::string& kind,
+                                           const std::vector<NamedPlace>& places);
+//   "读出的 4 列和照片上的刻度符合不止一处：…。" + settle_text
+[[nodiscard]] std::string labels_places_text(std::size_t columns, const std::vector<NamedPlace>& places);
+
 // What settles a choice between places: more columns always; a tape's range where a kind named by range is
 // among them.
 [[nodiscard]] std::string settle_text(const std::vector<NamedPlace>& places);

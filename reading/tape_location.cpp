@@ -186,7 +186,7 @@ TapePlace by_codes(const std::vector<ColumnCodes>& run, const std::vector<NamedP
   const std::string columns = columns_read_text(run.size());
   if (!hint.named) {
     if (places.size() == 1) return answer(places.front(), run, hint);
-    throw ReadingRefused(columns + "符合不止一处：" + named_places_text(places) + "。" + settle_text(places));
+    throw ReadingRefused(places_text(columns, places));
   }
   const HintedPlaces hinted(hint, run.back().offset);
   const std::size_t inside =
@@ -202,20 +202,15 @@ TapePlace by_codes(const std::vector<ColumnCodes>& run, const std::vector<NamedP
       for (const NamedPlace& p : places) {
         if (!hinted.inside(p)) ordered.push_back(p);
       }
-      throw ReadingRefused(columns + "在" + hinted.tape_text() + "上，但也符合别处：" +
-                           named_places_text(ordered) +
-                           "。请拍下更长的一段码带（包含更多列），并核对母码带的起点和终点");
+      throw ReadingRefused(also_elsewhere_on_tape_text(columns, hinted.tape_text(), ordered));
     }
-    throw ReadingRefused(columns + "不在" + hinted.tape_text() + "上，而符合：" + named_places_text(places) +
-                         "。请核对母码带的起点和终点");
+    throw ReadingRefused(not_on_tape_text(columns, hinted.tape_text(), places));
   }
   const std::string kind(hint.named->name());
   if (inside > 0) {
-    throw ReadingRefused(columns + "符合" + kind + "，但也符合别处：" + named_places_text(places) + "。" +
-                         settle_text(places));
+    throw ReadingRefused(also_elsewhere_of_kind_text(columns, kind, places));
   }
-  throw ReadingRefused(columns + "不符合" + kind + "，而符合：" + named_places_text(places) +
-                       "。请确认这是哪种码带");
+  throw ReadingRefused(not_of_kind_text(columns, kind, places));
 }
 
 // The labels choose among the places the codes fit.
@@ -228,8 +223,7 @@ TapePlace by_labels(const std::vector<ColumnCodes>& run, const std::vector<Scale
   const std::int64_t first_label = labels.front().value_cm;
   if (agreeing.empty()) throw ReadingRefused(labels_disagree_text(first_label, places));
   if (agreeing.size() > 1) {
-    throw ReadingRefused(columns_read_text(run.size()) + "和照片上的刻度符合不止一处：" +
-                         named_places_text(agreeing) + "。" + settle_text(agreeing));
+    throw ReadingRefused(labels_places_text(run.size(), agreeing));
   }
   const NamedPlace& settled = agreeing.front();
   if (hint.named) {
