@@ -7,6 +7,7 @@
 #include <system_error>
 #include <utility>
 
+#include "code_page_text.h"
 #include "drawing_memo.h"
 #include "failures.h"
 #include "file_system.h"
@@ -152,7 +153,7 @@ struct Digit {
     return huge ? std::numeric_limits<double>::infinity() : 0.0;
   }
   if (error != std::errc{} || end != number.data() + number.size()) {
-    throw GeneralFailure("坐标不是数字: " + std::string(number));
+    throw GeneralFailure(coordinate_not_a_number_text(number));
   }
   return value;
 }
@@ -169,7 +170,7 @@ struct Digit {
       continue;
     }
     const Digit digit = digit_at(number, pos);
-    if (digit.length == 0) throw GeneralFailure("坐标不是数字: " + std::string(number));
+    if (digit.length == 0) throw GeneralFailure(coordinate_not_a_number_text(number));
     ascii += static_cast<char>('0' + digit.value);
     pos += digit.length;
   }
@@ -285,8 +286,7 @@ ProcessedDrawing process_code(const std::filesystem::path& code_folder, std::int
 
 void require_one_drawing(const ProcessedDrawing& drawing, const std::filesystem::path& page) {
   if (drawing.svg_count != 1) {
-    throw GeneralFailure("码文件 " + path_text(page) + " 应只含一个 svg 图形，实际含 " +
-                         std::to_string(drawing.svg_count) + " 个");
+    throw GeneralFailure(not_one_drawing_text(path_text(page), drawing.svg_count));
   }
 }
 
@@ -298,7 +298,7 @@ std::shared_ptr<const ProcessedDrawing> code_page_drawing(const std::filesystem:
     drawing = memo ? memo->process(bytes)
                    : std::make_shared<const ProcessedDrawing>(process_single_drawing_page(bytes));
   } catch (const GeneralFailure& e) {
-    throw GeneralFailure("码文件 " + path_text(page) + ": " + e.what());
+    throw GeneralFailure(code_page_failure_text(path_text(page), e.what()));
   }
   require_one_drawing(*drawing, page);
   return drawing;

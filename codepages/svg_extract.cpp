@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "code_page_text.h"
 #include "failures.h"
 #include "simple_svg_page.h"
 #include "thread_own.h"
@@ -334,7 +335,7 @@ void serialize_element(std::string& out, const GumboNode* root, std::vector<Fram
   static constexpr char kHex[] = "0123456789abcdef";
   const auto byte = static_cast<unsigned char>(bytes[position]);
   const char hex[] = {'0', 'x', kHex[byte >> 4], kHex[byte & 0xF], '\0'};
-  throw GeneralFailure("UTF-8 解码失败: 位置 " + std::to_string(position) + " 处的字节 " + hex + " 无效");
+  throw GeneralFailure(undecodable_byte_text(position, hex));
 }
 
 }  // namespace
@@ -422,9 +423,9 @@ std::size_t nesting_depth(std::string_view html) {
 }
 
 ParsedHtml::ParsedHtml(std::string_view html) {
-  if (html.size() > UINT_MAX) throw GeneralFailure("HTML 解析失败: 页面过大");
+  if (html.size() > UINT_MAX) throw GeneralFailure(PAGE_TOO_LARGE_TEXT);
   if (nesting_depth(html) > MAX_PAGE_DEPTH) {
-    throw GeneralFailure("元素嵌套超过 " + std::to_string(MAX_PAGE_DEPTH) + " 层，不是码图页面");
+    throw GeneralFailure(nested_too_deep_text(MAX_PAGE_DEPTH));
   }
   parse_arena().reset();
   GumboOptions options = kGumboDefaultOptions;
@@ -435,7 +436,7 @@ ParsedHtml::ParsedHtml(std::string_view html) {
   options.max_errors = 0;
   output_ = gumbo_parse_with_options(&options, html.data(), html.size());
   html_size_ = html.size();
-  if (output_ == nullptr) throw GeneralFailure("HTML 解析失败");
+  if (output_ == nullptr) throw GeneralFailure(PARSE_FAILED_TEXT);
 }
 
 ParsedHtml::~ParsedHtml() { parse_arena().reset(); }

@@ -1,5 +1,6 @@
 #include "app_folders.h"
 
+#include "core_text.h"
 #include "executable_path.h"
 #include "failures.h"
 #include "file_system.h"
@@ -26,11 +27,11 @@ std::filesystem::path prepare_output_folder(const std::filesystem::path& output_
 std::filesystem::path _output_dir(const AppFolders& folders) {
   const std::filesystem::path folder = prepare_output_folder(folders.output_folder);
   if (!entry_exists(folder)) {
-    throw GeneralFailure("输出文件夹路径不存在: " + path_text(folder),
+    throw GeneralFailure(output_folder_missing_text(path_text(folder)),
                          GeneralFailure::Subject::missing_folder);
   }
   if (!entry_exists(folders.code_folder)) {
-    throw GeneralFailure("请将 code_ims 文件夹放在程序同一目录下:\n" + path_text(folders.code_folder),
+    throw GeneralFailure(code_folder_missing_text(path_text(folders.code_folder)),
                          GeneralFailure::Subject::missing_folder);
   }
   return folder;

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "console.h"
+#include "core_text.h"
 #include "failure_text.h"
 #include "failures.h"
 #include "file_system.h"
@@ -83,7 +84,7 @@ std::vector<std::int32_t> plan_codes(const GenerationPlan& plan) {
 }
 
 std::string page_name(const GenerationPlan& plan, std::int32_t code) {
-  return plan.page_of ? path_text(plan.page_of(code).filename()) : "码 " + std::to_string(code);
+  return plan.page_of ? path_text(plan.page_of(code).filename()) : code_text(code);
 }
 
 // Refuses the run before anything is written when two codes of the tape would print the same drawing (a code
@@ -109,10 +110,10 @@ void check_drawings(const GenerationPlan& plan, const PrintFiles* print_files, c
     }
     if (print_files != nullptr) {
       const std::optional<std::string> refusal =
-          drawing ? print_files->drawing_refusal(*drawing) : std::optional<std::string>("没有图形");
+          drawing ? print_files->drawing_refusal(*drawing) : std::optional<std::string>(NO_DRAWING_TEXT);
       if (refusal) {
-        const std::string page = plan.page_of ? path_text(plan.page_of(code)) : "码 " + std::to_string(code);
-        throw GeneralFailure("码文件 " + page + " 的图形无法画进打印文件: " + *refusal);
+        throw GeneralFailure(unprintable_drawing_text(
+            plan.page_of ? path_text(plan.page_of(code)) : code_text(code), *refusal));
       }
     }
     if (!drawing) continue;
@@ -151,11 +152,12 @@ struct DocumentFailure {
     } catch (const std::exception& e) {
       text += e.what();
     } catch (...) {
-      text += "未知错误";
+      text += UNKNOWN_FAILURE_TEXT;
     }
   }
   if (!unwritten_print_files.empty()) {
-    text += "\n未生成的打印文件:";
+    text += '\n';
+    text += UNWRITTEN_PRINT_FILES_TEXT;
     for (const std::string& path : unwritten_print_files) text += ' ' + path;
   }
   throw GeneralFailure(text);
@@ -211,7 +213,7 @@ void write_documents(const GenerationPlan& plan, const GenerationOptions& option
 void generate(const std::function<GenerationPlan()>& plan_documents, const GenerationOptions& options,
               const std::stop_token& stop) {
   const GenerationPlan plan = plan_documents();
-  if (plan.documents.empty()) throw GeneralFailure("所选区间没有可生成的码带内容");
+  if (plan.documents.empty()) throw GeneralFailure(NOTHING_TO_GENERATE_TEXT);
   // Every cell once for its document, and once more for the document's print file.
   if (options.progress) {
     options.progress->add_work(cells_of(plan.documents), JobStep::documents);
@@ -219,21 +221,17 @@ void generate(const std::function<GenerationPlan()>& plan_documents, const Gener
   }
 
   const auto started = std::chrono::steady_clock::now();
-  log_line("开始处理,请稍等...");
+  log_line(GENERATION_START_LINE);
   if (plan.prepare) plan.prepare(stop);
   check_drawings(plan, options.print_files.get(), stop);
   write_documents(plan, options, stop);
 
-  log_line("所有码带段处理完成");
+  log_line(GENERATION_DONE_LINE);
   const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - started;
-  log_line("段落处理执行耗时: " + fixed_text(elapsed.count(), 4) + " 毫秒");
+  log_line(elapsed_line(elapsed.count()));
 }
 
 }  // namespace
-
-std::string same_drawing_text(const std::string& first_page, const std::string& second_page) {
-  return first_page + " 与 " + second_page + " 的图形相同";
-}
 
 void create_html_with_qrcodes(const std::function<GenerationPlan()>& plan_documents,
                               const GenerationOptions& options, std::stop_token stop) {

@@ -85,10 +85,6 @@ struct GenerationOptions {
   bool announce_files = true;
 };
 
-// Why a tape whose codes `first_page` and `second_page` show the same drawing is refused:
-// "im1.html 与 im2.html 的图形相同".
-[[nodiscard]] std::string same_drawing_text(const std::string& first_page, const std::string& second_page);
-
 // Runs a generation: plans its documents with `plan_documents`, writes "开始处理,请稍等...", runs the plan's
 // preparation; makes sure, before anything is written, that no two codes of the tape have the same drawing
 // (else fails with same_drawing_text, naming the pages by file name, the lower code first) and, with print

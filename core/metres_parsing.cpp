@@ -8,6 +8,7 @@
 #include <string>
 #include <system_error>
 
+#include "core_text.h"
 #include "failures.h"
 #include "unicode_text.h"
 
@@ -57,7 +58,7 @@ std::string quote_rejected(std::string_view text) {
 }
 
 [[noreturn]] void reject(std::string_view text) {
-  throw InvalidInput("不是有效的数字: " + quote_rejected(text));
+  throw InvalidInput(not_a_number_text(quote_rejected(text)));
 }
 
 bool equals_ignoring_ascii_case(std::u32string_view text, std::string_view word) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core_text.h"
 #include "failures.h"
 #include "metres_parsing.h"
 #include "number_text.h"
@@ -13,9 +14,9 @@ namespace {
 void check_decimals(double value, std::string_view label, const RangeRule& rule) {
   const std::optional<int> decimals = digits_after_point(value);
   if (!decimals && rule.undetermined_decimals_fail) {
-    throw GeneralFailure("无法确定" + std::string(label) + "的小数位数: " + shortest_text(value));
+    throw GeneralFailure(undecidable_decimals_text(label, shortest_text(value)));
   }
-  if (decimals.value_or(0) > 2) throw InvalidInput("最多保留小数点后两位，请重新输入！");
+  if (decimals.value_or(0) > 2) throw InvalidInput(TOO_MANY_DECIMALS_TEXT);
 }
 
 }  // namespace
@@ -25,13 +26,13 @@ std::pair<double, double> check_range(std::string_view start_text, std::string_v
   const double start = parse_metres(start_text);
   const double end = parse_metres(end_text);
   if (rule.finite_first) {
-    if (!std::isfinite(start)) throw InvalidInput(std::string(rule.start_label) + "必须是有限的数字");
-    if (!std::isfinite(end)) throw InvalidInput(std::string(rule.end_label) + "必须是有限的数字");
+    if (!std::isfinite(start)) throw InvalidInput(must_be_finite_text(rule.start_label));
+    if (!std::isfinite(end)) throw InvalidInput(must_be_finite_text(rule.end_label));
   }
   check_decimals(start, rule.start_label, rule);
   check_decimals(end, rule.end_label, rule);
-  if (start < 0) throw InvalidInput(std::string(rule.start_label) + "必须大于或等于零");
-  if (end <= 0) throw InvalidInput(std::string(rule.end_label) + "必须大于零");
+  if (start < 0) throw InvalidInput(must_not_be_negative_text(rule.start_label));
+  if (end <= 0) throw InvalidInput(must_be_positive_text(rule.end_label));
   if (rule.max_end && end > *rule.max_end) throw InvalidInput(std::string(rule.end_too_large));
   if (end <= start) throw InvalidInput(std::string(rule.end_after_start));
   return {start, end};

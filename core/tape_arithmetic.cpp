@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "core_text.h"
 #include "failures.h"
 #include "number_text.h"
 
@@ -12,9 +13,8 @@ namespace {
 
 // Checks a metre value derived quantity (in units of `per_metre`) before it becomes an integer.
 double checked(double metres, double value, double limit) {
-  if (!std::isfinite(metres)) throw GeneralFailure("码带位置不是有限的数字: " + shortest_text(metres));
-  if (std::fabs(value) > limit)
-    throw GeneralFailure("码带位置超出可处理的范围: " + shortest_text(metres) + " m");
+  if (!std::isfinite(metres)) throw GeneralFailure(position_not_finite_text(shortest_text(metres)));
+  if (std::fabs(value) > limit) throw GeneralFailure(position_out_of_range_text(shortest_text(metres)));
   return value;
 }
 

@@ -6,6 +6,7 @@
 
 #include "atomic_file.h"
 #include "console.h"
+#include "core_text.h"
 #include "file_system.h"
 #include "number_text.h"
 #include "tape_arithmetic.h"
@@ -192,7 +193,7 @@ void write_tape_document(const std::filesystem::path& out, const DocumentLayout&
 }
 
 std::string document_saved_line(const std::filesystem::path& document) {
-  return "html 文件已保存至" + path_text(document);
+  return document_saved_text(path_text(document));
 }
 
 void save_svg_to_html(std::string_view drawing_markup, const std::filesystem::path& out,

@@ -273,7 +273,7 @@ AtomicFile::AtomicFile(std::filesystem::path target, FileContent content)
     handle_ = create_exclusive(temp_path_, exists, error, marked_for_deletion_);
     if (handle_ != NO_HANDLE || !exists) break;
   }
-  if (handle_ == NO_HANDLE) throw GeneralFailure("无法创建文件 " + path_text(target_) + ": " + error);
+  if (handle_ == NO_HANDLE) throw GeneralFailure(cannot_create_text(path_text(target_), error));
 }
 
 AtomicFile::~AtomicFile() {
@@ -351,7 +351,7 @@ void AtomicFile::write_all(std::string_view bytes) {
   while (done < bytes.size()) {
     std::size_t written = 0;
     if (!write_some(handle_, bytes.data() + done, bytes.size() - done, written)) {
-      throw GeneralFailure("无法写入文件 " + path_text(target_) + ": " + last_error_text());
+      throw GeneralFailure(cannot_write_text(path_text(target_), last_error_text()));
     }
     done += written;
   }
@@ -368,7 +368,7 @@ void AtomicFile::write_pieces() {
     const ssize_t written = ::writev(static_cast<int>(handle_), next, static_cast<int>(end - next));
     if (written < 0) {
       if (errno == EINTR) continue;
-      throw GeneralFailure("无法写入文件 " + path_text(target_) + ": " + last_error_text());
+      throw GeneralFailure(cannot_write_text(path_text(target_), last_error_text()));
     }
     // A short write leaves the rest for the next call.
     auto left = static_cast<std::size_t>(written);
@@ -385,7 +385,7 @@ void AtomicFile::commit() {
   flush_buffer();
 #ifdef _WIN32
   if (marked_for_deletion_ && !set_delete_on_close(handle_, false)) {
-    throw GeneralFailure("无法写入文件 " + path_text(target_) + ": " + last_error_text());
+    throw GeneralFailure(cannot_write_text(path_text(target_), last_error_text()));
   }
   marked_for_deletion_ = false;
 #endif
@@ -397,17 +397,16 @@ void AtomicFile::commit() {
       if (name_unnamed(handle_, name)) {
         temp_path_ = name;
       } else if (errno != EEXIST) {
-        throw GeneralFailure("无法写入文件 " + path_text(target_) + ": " + last_error_text());
+        throw GeneralFailure(cannot_write_text(path_text(target_), last_error_text()));
       }
     }
     if (temp_path_.empty())
-      throw GeneralFailure("无法写入文件 " + path_text(target_) + ": " + system_message(EEXIST));
+      throw GeneralFailure(cannot_write_text(path_text(target_), system_message(EEXIST)));
   }
 #endif
   const std::intptr_t handle = handle_;
   handle_ = NO_HANDLE;
-  if (!close_handle(handle))
-    throw GeneralFailure("无法写入文件 " + path_text(target_) + ": " + last_error_text());
+  if (!close_handle(handle)) throw GeneralFailure(cannot_write_text(path_text(target_), last_error_text()));
   std::string error;
   bool held = false;
   if (!replace_target(temp_path_, target_, error, held)) {
@@ -415,7 +414,7 @@ void AtomicFile::commit() {
       throw GeneralFailure(held_file_text(
           path_text(target_), content_ == FileContent::binary ? PDF_VIEWER_EXAMPLE : BROWSER_EXAMPLE));
     }
-    throw GeneralFailure("无法写入文件 " + path_text(target_) + ": " + error);
+    throw GeneralFailure(cannot_write_text(path_text(target_), error));
   }
   committed_ = true;
 }

@@ -20,19 +20,20 @@ std::filesystem::path executable_path() {
   std::wstring buffer(MAX_PATH, L'\0');
   for (;;) {
     const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (length == 0) throw GeneralFailure("无法确定程序所在的文件夹: " + system_message(GetLastError()));
+    if (length == 0)
+      throw GeneralFailure(std::string(NO_PROGRAM_FOLDER_TEXT) + ": " + system_message(GetLastError()));
     if (length < buffer.size()) {
       buffer.resize(length);
       return std::filesystem::path(windows_path::win32_module_path(buffer));
     }
     // A truncated path fills the buffer; no Windows path is longer than 32767 characters.
-    if (buffer.size() > 32768) throw GeneralFailure("无法确定程序所在的文件夹");
+    if (buffer.size() > 32768) throw GeneralFailure(NO_PROGRAM_FOLDER_TEXT);
     buffer.resize(buffer.size() * 2);
   }
 #else
   std::error_code error;
   std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) throw GeneralFailure("无法确定程序所在的文件夹: " + system_message(error));
+  if (error) throw GeneralFailure(std::string(NO_PROGRAM_FOLDER_TEXT) + ": " + system_message(error));
   return executable;
 #endif
 }

@@ -29,7 +29,7 @@ namespace {
 #ifdef _WIN32
 
 [[noreturn]] void fail_read(const std::filesystem::path& path, DWORD error) {
-  throw GeneralFailure("无法读取文件 " + path_text(path) + ": " + system_message(error));
+  throw GeneralFailure(cannot_read_text(path_text(path), system_message(error)));
 }
 
 class Handle {
@@ -46,7 +46,7 @@ class Handle {
 #else
 
 [[noreturn]] void fail_read(const std::filesystem::path& path, int error) {
-  throw GeneralFailure("无法读取文件 " + path_text(path) + ": " + system_message(error));
+  throw GeneralFailure(cannot_read_text(path_text(path), system_message(error)));
 }
 
 class Descriptor {
@@ -310,8 +310,7 @@ void create_folders(const std::filesystem::path& folder) {
 void replace_file(const std::filesystem::path& from, const std::filesystem::path& to) {
   if (!MoveFileExW(windows_path::system_path(from).c_str(), windows_path::system_path(to).c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    throw GeneralFailure("无法把 " + path_text(from) + " 移到 " + path_text(to) + ": " +
-                         system_message(GetLastError()));
+    throw GeneralFailure(cannot_move_text(path_text(from), path_text(to), system_message(GetLastError())));
   }
 }
 
@@ -319,7 +318,7 @@ std::string path_text(const std::filesystem::path& path) { return detail::utf8_f
 
 std::filesystem::path path_from_utf8(std::string_view text) {
   std::optional<std::wstring> wide = detail::exact_wide_from_utf8(text);
-  if (!wide) throw InvalidInput("路径不是有效的 UTF-8 文本");
+  if (!wide) throw InvalidInput(PATH_NOT_UTF8_TEXT);
   return std::filesystem::path(std::move(*wide));
 }
 
@@ -353,8 +352,7 @@ void create_folders(const std::filesystem::path& folder) {
 
 void replace_file(const std::filesystem::path& from, const std::filesystem::path& to) {
   if (::rename(from.c_str(), to.c_str()) != 0) {
-    throw GeneralFailure("无法把 " + path_text(from) + " 移到 " + path_text(to) + ": " +
-                         system_message(errno));
+    throw GeneralFailure(cannot_move_text(path_text(from), path_text(to), system_message(errno)));
   }
 }
 

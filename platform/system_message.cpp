@@ -10,6 +10,22 @@
 
 namespace tape {
 
+std::string cannot_read_text(const std::string& path, const std::string& reason) {
+  return "无法读取文件 " + path + ": " + reason;
+}
+
+std::string cannot_create_text(const std::string& path, const std::string& reason) {
+  return "无法创建文件 " + path + ": " + reason;
+}
+
+std::string cannot_write_text(const std::string& path, const std::string& reason) {
+  return "无法写入文件 " + path + ": " + reason;
+}
+
+std::string cannot_move_text(const std::string& from, const std::string& to, const std::string& reason) {
+  return "无法把 " + from + " 移到 " + to + ": " + reason;
+}
+
 std::string held_file_text(const std::string& path, const std::string& example) {
   return "文件 " + path + " 正被其他程序打开（" + example + "），请关闭后再生成";
 }

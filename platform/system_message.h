@@ -20,6 +20,17 @@ inline constexpr char FILE_TOO_LARGE_TEXT[] = "文件太大";
 inline constexpr char ALREADY_EXISTS_TEXT[] = "已经存在";
 inline constexpr char HELD_BY_ANOTHER_TEXT[] = "文件正被另一个程序使用";
 
+// The failures of the platform's calls as a person reads them, each naming what it concerns and ending in the
+// reason (system_message):
+//   "无法读取文件 …: 没有权限", "无法创建文件 …: …", "无法写入文件 …: …", "无法把 … 移到 …: …"
+[[nodiscard]] std::string cannot_read_text(const std::string& path, const std::string& reason);
+[[nodiscard]] std::string cannot_create_text(const std::string& path, const std::string& reason);
+[[nodiscard]] std::string cannot_write_text(const std::string& path, const std::string& reason);
+[[nodiscard]] std::string cannot_move_text(const std::string& from, const std::string& to,
+                                           const std::string& reason);
+inline constexpr char NO_PROGRAM_FOLDER_TEXT[] = "无法确定程序所在的文件夹";
+inline constexpr char PATH_NOT_UTF8_TEXT[] = "路径不是有效的 UTF-8 文本";
+
 // What the user sees when a file cannot be replaced because another program holds it open (Windows viewers
 // lock the file they show): the file and what to do, in place of a reason that would send them off to fix
 // permissions. `example` names, in brackets, the kind of program that usually holds such a file.
