@@ -11,6 +11,7 @@
 #include "file_system.h"
 #include "generation.h"
 #include "print_file.h"
+#include "repair_text.h"
 #include "tape_document.h"
 #include "tape_range.h"
 
@@ -114,7 +115,7 @@ RepairResult make_piece(const Survey& survey, const TapeHint& hint, const Piece&
 
     // The piece is one document: a repair never spans 100 m.
     const GenerationPlan plan = made.kind->documents(made.job);
-    if (plan.documents.size() != 1) throw GeneralFailure("修复片应为一个码带文件");
+    if (plan.documents.size() != 1) throw GeneralFailure(PIECE_NOT_ONE_DOCUMENT_TEXT);
     const PlannedDocument& document = plan.documents.front();
     result.piece = piece;
     result.read_back = read_back_print_file(print_file_path(document.path), document.layout, document.columns,

@@ -19,6 +19,7 @@
 #include "marker_detection.h"
 #include "print_geometry.h"
 #include "print_layout.h"
+#include "repair_text.h"
 
 namespace tape::repair {
 
@@ -77,7 +78,7 @@ cv::Mat render(const poppler::page& page, int index, const PixelBox& box, const 
   const poppler::image image =
       renderer.render_page(&page, READ_BACK_DPI, READ_BACK_DPI, box.x, box.y, box.width, box.height);
   if (!image.is_valid() || image.format() != poppler::image::format_argb32) {
-    throw GeneralFailure("无法绘制打印文件 " + path_text(pdf) + " 的第 " + std::to_string(index + 1) + " 页");
+    throw GeneralFailure(cannot_render_page_text(path_text(pdf), index + 1));
   }
   const cv::Mat argb(image.height(), image.width(), CV_8UC4, const_cast<char*>(image.const_data()),
                      static_cast<std::size_t>(image.bytes_per_row()));
@@ -91,8 +92,7 @@ std::vector<reading::Marker> page_markers(const poppler::document& document, con
                                           const std::filesystem::path& pdf, const std::stop_token& stop) {
   const int index = static_cast<int>(planned.index);
   const std::unique_ptr<poppler::page> page(document.create_page(index));
-  if (!page)
-    throw GeneralFailure("无法读取打印文件 " + path_text(pdf) + " 的第 " + std::to_string(index + 1) + " 页");
+  if (!page) throw GeneralFailure(cannot_read_page_text(path_text(pdf), index + 1));
   const poppler::rectf size = page->page_rect(poppler::media_box);
   const int width = static_cast<int>(std::ceil(size.width() / POINTS_PER_INCH * READ_BACK_DPI));
   const int height = static_cast<int>(std::ceil(size.height() / POINTS_PER_INCH * READ_BACK_DPI));
@@ -122,11 +122,10 @@ ReadBack read_back_print_file(const std::filesystem::path& pdf, const DocumentLa
   const std::string bytes = read_file(pdf);
   const std::unique_ptr<poppler::document> document(
       poppler::document::load_from_raw_data(bytes.data(), static_cast<int>(bytes.size())));
-  if (!document || document->is_locked()) throw GeneralFailure("无法读取打印文件 " + path_text(pdf));
+  if (!document || document->is_locked()) throw GeneralFailure(cannot_read_print_file_text(path_text(pdf)));
   const print::PrintPlan plan(layout, paper);
   if (document->pages() != plan.page_count()) {
-    throw GeneralFailure("打印文件 " + path_text(pdf) + " 有 " + std::to_string(document->pages()) +
-                         " 页，应有 " + std::to_string(plan.page_count()) + " 页");
+    throw GeneralFailure(page_count_text(path_text(pdf), document->pages(), plan.page_count()));
   }
   if (progress) progress->add_work(plan.page_count(), JobStep::read_back);
   ReadBack result;
@@ -145,9 +144,7 @@ ReadBack read_back_print_file(const std::filesystem::path& pdf, const DocumentLa
             if (cv::norm(marker.centre - at) <= pixels(PLACE_TOLERANCE_MM)) found = marker.id;
           }
           if (found != expected) {
-            throw GeneralFailure("打印文件 " + path_text(pdf) + " 读回时第 " + std::to_string(column + 1) +
-                                 " 列" + (row == 0 ? "上" : "下") + "格应为码 " + std::to_string(expected) +
-                                 (found < 0 ? "，却读不出" : "，却读成码 " + std::to_string(found)));
+            throw GeneralFailure(misread_cell_text(path_text(pdf), column + 1, row, expected, found));
           }
         }
         ++result.columns;

@@ -206,4 +206,48 @@ std::string repair_result_text(const RepairResult& result) {
          "码带文件: " + path_text(result.document) + "\n" + "打印文件: " + path_text(result.print_file);
 }
 
+std::string placed_tape_text(const reading::TapePlace& place) {
+  std::string kinds;
+  for (const auto& family : place.families) {
+    if (!kinds.empty()) kinds += "或";
+    kinds += family->name();
+  }
+  return "码本 " + std::to_string(place.book_size) + " 的" + kinds;
+}
+
+std::string not_one_tape_text(const reading::TapePlace& one, const reading::TapePlace& other) {
+  return "照片不是同一条码带: 一张在" + placed_tape_text(one) + "上，另一张在" + placed_tape_text(other) +
+         "上";
+}
+
+std::string not_one_stretch_text(std::int64_t reach, std::int64_t next_first) {
+  return "照片拍的不是同一段码带: 第 " + std::to_string(reach) + " 列与第 " + std::to_string(next_first) +
+         " 列之间没有照片拍到，请拍下同一处损坏";
+}
+
+std::string photo_failure_text(const std::string& path, const std::string& why) {
+  return "照片 " + path + ": " + why;
+}
+
+std::string cannot_render_page_text(const std::string& pdf, std::int64_t page) {
+  return "无法绘制打印文件 " + pdf + " 的第 " + std::to_string(page) + " 页";
+}
+
+std::string cannot_read_page_text(const std::string& pdf, std::int64_t page) {
+  return "无法读取打印文件 " + pdf + " 的第 " + std::to_string(page) + " 页";
+}
+
+std::string cannot_read_print_file_text(const std::string& pdf) { return "无法读取打印文件 " + pdf; }
+
+std::string page_count_text(const std::string& pdf, std::int64_t pages, std::int64_t expected) {
+  return "打印文件 " + pdf + " 有 " + std::to_string(pages) + " 页，应有 " + std::to_string(expected) + " 页";
+}
+
+std::string misread_cell_text(const std::string& pdf, std::int64_t column, int row, std::int32_t expected,
+                              std::int32_t found) {
+  return "打印文件 " + pdf + " 读回时第 " + std::to_string(column) + " 列" + (row == 0 ? "上" : "下") +
+         "格应为码 " + std::to_string(expected) +
+         (found < 0 ? "，却读不出" : "，却读成码 " + std::to_string(found));
+}
+
 }  // namespace tape::repair

@@ -88,4 +88,25 @@ inline constexpr char PIECE_WITHOUT_COLUMN_TEXT[] = "修复片的终点必须在
 // The piece made: its columns, the read-back and the two files, a line each.
 [[nodiscard]] std::string repair_result_text(const RepairResult& result);
 
+// Why photos do not show one stretch of one tape: "照片不是同一条码带: 一张在码本 83 的旧码带上，另一张在码本
+// 700 的新码带上", "照片拍的不是同一段码带: 第 12 列与第 40 列之间没有照片拍到，请拍下同一处损坏". A place's
+// kinds as placed_tape_text names them: "码本 700 的新码带或旧码带".
+[[nodiscard]] std::string placed_tape_text(const reading::TapePlace& place);
+[[nodiscard]] std::string not_one_tape_text(const reading::TapePlace& one, const reading::TapePlace& other);
+[[nodiscard]] std::string not_one_stretch_text(std::int64_t reach, std::int64_t next_first);
+// A photo's refusal, named by its file: "照片 …: " + why.
+[[nodiscard]] std::string photo_failure_text(const std::string& path, const std::string& why);
+
+inline constexpr char PIECE_NOT_ONE_DOCUMENT_TEXT[] = "修复片应为一个码带文件";
+
+// The read-back of a piece's print file: "无法绘制打印文件 … 的第 2 页", "无法读取打印文件 … 的第 2 页",
+// "无法读取打印文件 …", "打印文件 … 有 3 页，应有 2 页", and a cell that reads wrong: "打印文件 … 读回时第 9
+// 列上格应为 码 512，却读成码 1" (or "，却读不出").
+[[nodiscard]] std::string cannot_render_page_text(const std::string& pdf, std::int64_t page);
+[[nodiscard]] std::string cannot_read_page_text(const std::string& pdf, std::int64_t page);
+[[nodiscard]] std::string cannot_read_print_file_text(const std::string& pdf);
+[[nodiscard]] std::string page_count_text(const std::string& pdf, std::int64_t pages, std::int64_t expected);
+[[nodiscard]] std::string misread_cell_text(const std::string& pdf, std::int64_t column, int row,
+                                            std::int32_t expected, std::int32_t found);
+
 }  // namespace tape::repair

@@ -8,20 +8,12 @@
 #include "file_system.h"
 #include "photo_file.h"
 #include "reading_refused.h"
+#include "repair_text.h"
 #include "tape_arithmetic.h"
 
 namespace tape::repair {
 
 namespace {
-
-std::string tape_text(const reading::TapePlace& place) {
-  std::string kinds;
-  for (const auto& family : place.families) {
-    if (!kinds.empty()) kinds += "或";
-    kinds += family->name();
-  }
-  return "码本 " + std::to_string(place.book_size) + " 的" + kinds;
-}
 
 // The kinds of `a` that `b` names too, in a's order.
 TapeFamilies common_kinds(const TapeFamilies& a, const TapeFamilies& b) {
@@ -39,8 +31,7 @@ reading::TapePlace joined_place(const std::vector<reading::TapePlace>& places) {
   for (const reading::TapePlace& place : places) {
     const TapeFamilies common = common_kinds(joined.families, place.families);
     if (common.empty() || place.book_size != joined.book_size) {
-      throw reading::ReadingRefused("照片不是同一条码带: 一张在" + tape_text(joined) + "上，另一张在" +
-                                    tape_text(place) + "上");
+      throw reading::ReadingRefused(not_one_tape_text(joined, place));
     }
     joined.families = common;
   }
@@ -53,9 +44,7 @@ reading::TapePlace joined_place(const std::vector<reading::TapePlace>& places) {
   std::int64_t reach = sorted.front()->last_column;
   for (const reading::TapePlace* place : sorted) {
     if (place->first_column > reach + 1) {
-      throw reading::ReadingRefused("照片拍的不是同一段码带: 第 " + std::to_string(reach) + " 列与第 " +
-                                    std::to_string(place->first_column) +
-                                    " 列之间没有照片拍到，请拍下同一处损坏");
+      throw reading::ReadingRefused(not_one_stretch_text(reach, place->first_column));
     }
     reach = std::max(reach, place->last_column);
   }
@@ -107,7 +96,7 @@ std::exception_ptr photo_refusal(const std::filesystem::path& path, const std::e
   try {
     std::rethrow_exception(failure);
   } catch (const reading::ReadingRefused& e) {
-    return std::make_exception_ptr(reading::ReadingRefused("照片 " + path_text(path) + ": " + e.what()));
+    return std::make_exception_ptr(reading::ReadingRefused(photo_failure_text(path_text(path), e.what())));
   } catch (...) {
     return std::current_exception();
   }
