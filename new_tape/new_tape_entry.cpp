@@ -1,17 +1,18 @@
 #include "new_tape_entry.h"
 
 #include "new_tape_generation.h"
+#include "new_tape_text.h"
 #include "range_check.h"
 
 namespace tape::new_tape {
 
 TapeRange check_entries(std::string_view start_text, std::string_view end_text) {
-  static constexpr RangeRule RULE{.start_label = "码带起点",
-                                  .end_label = "码带终点",
-                                  .end_after_start = "码带终点必须大于起点",
+  static constexpr RangeRule RULE{.start_label = START_LABEL,
+                                  .end_label = END_LABEL,
+                                  .end_after_start = END_AFTER_START_TEXT,
                                   .undetermined_decimals_fail = true,
                                   .max_end = MAX_END_METRES,
-                                  .end_too_large = "码带终点必须小于或等于4800"};
+                                  .end_too_large = END_TOO_LARGE_TEXT};
   const auto [start, end] = check_range(start_text, end_text, RULE);
   return TapeRange{start, end, end};
 }

@@ -6,6 +6,7 @@
 #include "failures.h"
 #include "new_tape_entry.h"
 #include "new_tape_generation.h"
+#include "new_tape_text.h"
 #include "tape_arithmetic.h"
 
 namespace tape::new_tape {
@@ -14,9 +15,9 @@ namespace {
 
 class NewTapeFamily final : public TapeFamily {
  public:
-  [[nodiscard]] std::string_view name() const override { return "新码带"; }
+  [[nodiscard]] std::string_view name() const override { return FAMILY_NAME; }
   [[nodiscard]] std::string_view json_name() const override { return "new"; }
-  [[nodiscard]] std::string_view program_name() const override { return "新码带生成器（Brindlex）"; }
+  [[nodiscard]] std::string_view program_name() const override { return PROGRAM_NAME; }
 
   [[nodiscard]] std::vector<FamilyBook> books() const override { return {whole_book()}; }
 
@@ -26,10 +27,10 @@ class NewTapeFamily final : public TapeFamily {
 
   [[nodiscard]] FamilyBook book_of(const WholeTape& tape) const override {
     if (!std::isfinite(tape.start) || !std::isfinite(tape.end)) {
-      throw InvalidInput("码带的起点和终点必须是有限的数字");
+      throw InvalidInput(TAPE_NOT_FINITE_TEXT);
     }
-    if (tape.start < 0) throw InvalidInput("码带起点必须大于或等于零");
-    if (tape.end <= tape.start) throw InvalidInput("码带终点必须大于起点");
+    if (tape.start < 0) throw InvalidInput(TAPE_START_NEGATIVE_TEXT);
+    if (tape.end <= tape.start) throw InvalidInput(std::string(END_AFTER_START_TEXT));
     FamilyBook book = whole_book();
     book.column_limit = std::min(book.column_limit, column_index(std::min(tape.end, MAX_END_METRES)));
     return book;

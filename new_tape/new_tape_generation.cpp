@@ -9,6 +9,7 @@
 #include "code_pipeline.h"
 #include "drawing_memo.h"
 #include "file_system.h"
+#include "new_tape_text.h"
 #include "tape_arithmetic.h"
 #include "worker_pool.h"
 
@@ -56,9 +57,9 @@ GenerationPlan tape_documents(const std::filesystem::path& output, const TapeRan
     CodeRows columns;
     columns.row1.assign(rows.row1.begin() + segment.first_column, rows.row1.begin() + segment.end_column);
     columns.row2.assign(rows.row2.begin() + segment.first_column, rows.row2.begin() + segment.end_column);
-    plan.documents.push_back(PlannedDocument{
-        segment_path(output, segment.number), segment_layout(length, request.start, segment.number),
-        std::move(columns), "码带段" + std::to_string(segment.number) + "处理完成"});
+    plan.documents.push_back(PlannedDocument{segment_path(output, segment.number),
+                                             segment_layout(length, request.start, segment.number),
+                                             std::move(columns), segment_done_line(segment.number)});
   }
   auto pages = std::make_shared<PageSource>();
   pages->page_of.resize(static_cast<std::size_t>(NEW_TAPE_BOOK_SIZE) + 1);

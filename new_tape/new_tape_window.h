@@ -3,12 +3,11 @@
 #pragma once
 
 #include "generator_window.h"
+#include "new_tape_text.h"
 
 class QPushButton;
 
 namespace tape::new_tape {
-
-inline constexpr char WINDOW_TITLE[] = "新码带生成器";
 
 class NewTapeWindow : public GeneratorWindow {
   Q_OBJECT

@@ -9,7 +9,7 @@ namespace tape::old_tape {
 
 std::pair<double, double> _parse_range(std::string_view start_text, std::string_view end_text,
                                        std::string_view start_label, std::string_view end_label) {
-  const std::string end_after_start = std::string(end_label) + "必须大于" + std::string(start_label);
+  const std::string end_after_start = end_after_start_text(end_label, start_label);
   // A value without a column can never make a tape; it is refused with the entries instead of deep in a
   // generation.
   const RangeRule rule{.start_label = start_label,
@@ -27,18 +27,13 @@ std::shared_ptr<const SubTape> sub_tape_of(std::string_view parent_start_text,
 
 void check_sub_range(double sub_start, double sub_end, double parent_start, double parent_end) {
   if (sub_start < parent_start || sub_end > parent_end) {
-    throw InvalidInput("子码带必须在母码带 " + shortest_text(parent_start) + "~" + shortest_text(parent_end) +
-                       " m 范围内");
+    throw InvalidInput(sub_outside_parent_text(parent_start, parent_end));
   }
 }
 
 std::string sub_file_name(double parent_start, double parent_end, double sub_start, double sub_end) {
   return shortest_text(parent_start) + "_" + shortest_text(parent_end) + "_sub_" +
          tape_file_name(sub_start, sub_end);
-}
-
-std::string parent_info_text(double parent_start, double parent_end) {
-  return "母码带: " + shortest_text(parent_start) + " ~ " + shortest_text(parent_end) + " m";
 }
 
 GenerationPlan OldTape::documents(const GenerationJob& job) const {

@@ -10,14 +10,10 @@
 #include <string_view>
 #include <utility>
 
+#include "old_tape_text.h"
 #include "tape_kind.h"
 
 namespace tape::old_tape {
-
-inline constexpr std::string_view START_LABEL = "码带起点";
-inline constexpr std::string_view END_LABEL = "码带终点";
-inline constexpr std::string_view SUB_START_LABEL = "子码带起点";
-inline constexpr std::string_view SUB_END_LABEL = "子码带终点";
 
 // Parses both texts as metres and checks them in this order: finite, at most two decimals, start >= 0, end >
 // 0, end > start. Throws InvalidInput with the first failing check's message, which names the values by the
@@ -33,9 +29,6 @@ void check_sub_range(double sub_start, double sub_end, double parent_start, doub
 // "0.0_12.5_sub_3.0_4.25.html"; a parent tape is named by tape_file_name.
 [[nodiscard]] std::string sub_file_name(double parent_start, double parent_end, double sub_start,
                                         double sub_end);
-
-// "母码带: 0.0 ~ 20.0 m", shown on the sub-tape page.
-[[nodiscard]] std::string parent_info_text(double parent_start, double parent_end);
 
 // What both old-tape kinds share: the generation and where entry failures are shown.
 class OldTape : public TapeKind {

@@ -7,6 +7,7 @@
 #include "number_text.h"
 #include "old_tape_entry.h"
 #include "old_tape_generation.h"
+#include "old_tape_text.h"
 #include "tape_arithmetic.h"
 
 namespace tape::old_tape {
@@ -15,9 +16,9 @@ namespace {
 
 class OldTapeFamily final : public TapeFamily {
  public:
-  [[nodiscard]] std::string_view name() const override { return "旧码带"; }
+  [[nodiscard]] std::string_view name() const override { return FAMILY_NAME; }
   [[nodiscard]] std::string_view json_name() const override { return "old"; }
-  [[nodiscard]] std::string_view program_name() const override { return "旧码带生成器（Brindlex_back）"; }
+  [[nodiscard]] std::string_view program_name() const override { return PROGRAM_NAME; }
 
   [[nodiscard]] std::vector<FamilyBook> books() const override {
     std::vector<FamilyBook> all;
@@ -29,19 +30,18 @@ class OldTapeFamily final : public TapeFamily {
     return parent_ends(size);
   }
 
-  [[nodiscard]] std::string_view range_name() const override { return "母码带"; }
+  [[nodiscard]] std::string_view range_name() const override { return RANGE_NAME; }
 
   [[nodiscard]] FamilyBook book_of(const WholeTape& tape) const override {
     if (!std::isfinite(tape.start) || !std::isfinite(tape.end)) {
-      throw InvalidInput("母码带的起点和终点必须是有限的数字");
+      throw InvalidInput(PARENT_NOT_FINITE_TEXT);
     }
-    if (tape.start < 0) throw InvalidInput("母码带起点必须大于或等于零");
-    if (tape.end <= tape.start) throw InvalidInput("母码带终点必须大于母码带起点");
+    if (tape.start < 0) throw InvalidInput(PARENT_START_NEGATIVE_TEXT);
+    if (tape.end <= tape.start) throw InvalidInput(PARENT_END_BEFORE_START_TEXT);
     // No tape has a longer parent: its book would need a page beyond the largest.
     const double longest = parent_ends(LARGEST_BOOK_SIZE).max;
     if (tape.end > longest) {
-      throw InvalidInput("母码带终点必须小于或等于 " + fixed_text(longest, 2) + " m（最大的码本有 " +
-                         std::to_string(LARGEST_BOOK_SIZE) + " 个码）");
+      throw InvalidInput(parent_too_long_text(longest, LARGEST_BOOK_SIZE));
     }
     const std::int64_t size = codebook_size_for_end(tape.end);
     return {static_cast<std::int32_t>(size), std::min(row_length(size), column_index(tape.end))};
@@ -89,8 +89,8 @@ std::shared_ptr<const TapeFamily> family() {
 
 TapeHint parent_entries_hint(std::string_view start_text, std::string_view end_text, TapeFamilies every) {
   if (start_text.empty() && end_text.empty()) return TapeHint::any(std::move(every));
-  if (end_text.empty()) throw InvalidInput("请填写母码带终点，或把起点和终点都留空（在所有码本中查找）");
-  if (start_text.empty()) throw InvalidInput("请填写母码带起点，或把起点和终点都留空（在所有码本中查找）");
+  if (end_text.empty()) throw InvalidInput(PARENT_END_MISSING_TEXT);
+  if (start_text.empty()) throw InvalidInput(PARENT_START_MISSING_TEXT);
   const auto [start, end] = _parse_range(start_text, end_text);
   return TapeHint::whole(std::move(every), family(), {start, end});
 }

@@ -7,6 +7,7 @@
 #include "code_pipeline.h"
 #include "failures.h"
 #include "file_system.h"
+#include "old_tape_text.h"
 #include "tape_arithmetic.h"
 #include "worker_pool.h"
 
@@ -95,11 +96,11 @@ GenerationPlan tape_documents(const std::filesystem::path& output, const TapeRan
   if (length <= 0) return {};
   const std::int64_t book_size = codebook_size_for_end(request.book_end);
   if (!entry_exists(code_page_path(code_folder, book_size))) {
-    throw GeneralFailure("终点过长，缺少码文件 im" + std::to_string(book_size) + ".html");
+    throw GeneralFailure(book_page_missing_text(book_size));
   }
   // A request checked by the windows always lies inside its book; a direct caller might not.
   if (start_index < 0 || end_index > row_length(book_size)) {
-    throw GeneralFailure("码带区间超出码本 " + std::to_string(book_size) + " 的范围");
+    throw GeneralFailure(outside_book_text(book_size));
   }
 
   GenerationPlan plan;

@@ -24,8 +24,8 @@ OldTapeWindow::OldTapeWindow(AppFolders folders)
   // Keeps its line while empty, so the page does not jump when the parent range appears.
   parent_info_->setMinimumHeight(parent_info_->fontMetrics().height());
   btn_generate_ = make_button(this, "btn_generate", QStringLiteral("Click to Generate"), 15);
-  btn_sub_ = make_button(this, "btn_sub", QString::fromUtf8("生成子码带"), 14);
-  btn_back_ = make_button(this, "btn_back", QString::fromUtf8("返回"), 14);
+  btn_sub_ = make_button(this, "btn_sub", QString::fromUtf8(SUB_BUTTON_TEXT), 14);
+  btn_back_ = make_button(this, "btn_back", QString::fromUtf8(BACK_BUTTON_TEXT), 14);
   btn_back_->hide();
 
   stack().pack(parent_info_, 10, 2);

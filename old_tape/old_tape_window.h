@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "generator_window.h"
+#include "old_tape_text.h"
 
 class QLabel;
 class QPushButton;
@@ -15,10 +16,6 @@ class QPushButton;
 namespace tape::old_tape {
 
 class SubTape;
-
-inline constexpr char WINDOW_TITLE[] = "旧码带生成器";
-inline constexpr char SUB_START_TEXT[] = "请输入子码带起点(m):";
-inline constexpr char SUB_END_TEXT[] = "请输入子码带终点(m):";
 
 class OldTapeWindow : public GeneratorWindow {
   Q_OBJECT
