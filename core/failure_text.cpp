@@ -28,8 +28,8 @@ struct ScenePrefixes {
 
 // By FailureScene.
 constexpr std::array<ScenePrefixes, 8> PREFIXES{{
-    {INVALID_INPUT_PREFIX, GENERAL_PREFIX, GENERAL_PREFIX},     // old_tape_entries
-    {INVALID_INPUT_PREFIX, GENERAL_PREFIX, ""},                 // new_tape_entries: folder texts stand alone
+    {INVALID_INPUT_PREFIX, GENERAL_PREFIX, GENERAL_PREFIX},     // entries
+    {INVALID_INPUT_PREFIX, GENERAL_PREFIX, ""},                 // entries_folders_alone
     {NO_PARENT_PREFIX, GENERAL_PREFIX, GENERAL_PREFIX},         // parent_entries
     {PAPER_PREFIX, GENERAL_PREFIX, GENERAL_PREFIX},             // print_paper
     {GENERATION_PREFIX, GENERATION_PREFIX, GENERATION_PREFIX},  // generation

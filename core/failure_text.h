@@ -11,14 +11,14 @@ namespace tape {
 
 // Where a failure is shown. Each place puts its own prefix before the failure's message.
 enum class FailureScene {
-  old_tape_entries,  // Generate on the old-tape window (either page); tapegen old and sub
-  new_tape_entries,  // Generate on the new-tape window; tapegen new
-  parent_entries,    // the switch to the sub-tape page; the parent values of tapegen sub
-  print_paper,       // the paper of the print file, chosen in a window or given to tapegen --pdf
-  generation,        // a generation that failed after it started (the runner's box; tapegen's line)
-  photo_locate,      // finding where photos of a tape lie (the repair page; tapegen locate)
-  photo_repair,      // making a repair piece from photos (the repair page; tapegen repair)
-  other,             // anything else a window does: opening the folder, starting the program
+  entries,                // a kind's entries on Generate, or on tapegen's tape command
+  entries_folders_alone,  // as entries, for a kind that shows its folder checks' texts without a prefix
+  parent_entries,         // the switch to the sub-tape page; the parent values of tapegen sub
+  print_paper,            // the paper of the print file, chosen in a window or given to tapegen --pdf
+  generation,             // a generation that failed after it started (the runner's box; tapegen's line)
+  photo_locate,           // finding where photos of a tape lie (the repair page; tapegen locate)
+  photo_repair,           // making a repair piece from photos (the repair page; tapegen repair)
+  other,                  // anything else a window does: opening the folder, starting the program
 };
 
 inline constexpr int EXIT_OK = 0;

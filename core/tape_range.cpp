@@ -22,14 +22,6 @@ std::string stretch_text(double start, double end) {
   return title_metres(start) + "–" + title_metres(end) + " m";
 }
 
-std::string new_tape_title(double start, double end) { return "新码带 " + stretch_text(start, end); }
-
-std::string old_tape_title(double start, double end) { return "旧码带 " + stretch_text(start, end); }
-
-std::string sub_tape_title(double start, double end, double parent_start, double parent_end) {
-  return "子码带 " + stretch_text(start, end) + "（母码带 " + stretch_text(parent_start, parent_end) + "）";
-}
-
 std::string tape_file_name(double start, double end) {
   return shortest_text(start) + "_" + shortest_text(end) + ".html";
 }

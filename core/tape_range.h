@@ -25,12 +25,6 @@ struct TapeRange {
 // "53.8–54.02 m".
 [[nodiscard]] std::string stretch_text(double start, double end);
 
-// What a print file calls the tape of a request, its metres as typed (at most two decimals, no trailing
-// zeros): "新码带 0–800 m", "旧码带 0–20 m", "子码带 5–10 m（母码带 0–20 m）".
-[[nodiscard]] std::string new_tape_title(double start, double end);
-[[nodiscard]] std::string old_tape_title(double start, double end);
-[[nodiscard]] std::string sub_tape_title(double start, double end, double parent_start, double parent_end);
-
 // The print file of a document: the document's path with ".pdf" in place of ".html" ("0.0_250.0_part2.pdf"),
 // or with ".pdf" added to a name that does not end in ".html".
 [[nodiscard]] std::filesystem::path print_file_path(const std::filesystem::path& document);

@@ -18,7 +18,7 @@ inline constexpr double MAX_END_METRES = 4800;
 
 class NewTape final : public TapeKind {
  public:
-  [[nodiscard]] FailureScene entry_scene() const override { return FailureScene::new_tape_entries; }
+  [[nodiscard]] FailureScene entry_scene() const override { return FailureScene::entries_folders_alone; }
 
   // check_entries, then the output folder created if absent (a creation error is a GeneralFailure), then the
   // output and code folders required, each refusal a GeneralFailure about a missing folder. The file is named

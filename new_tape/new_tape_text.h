@@ -24,6 +24,9 @@ inline constexpr char PROGRAM_NAME[] = "新码带生成器（Brindlex）";
 inline constexpr char TAPE_NOT_FINITE_TEXT[] = "码带的起点和终点必须是有限的数字";
 inline constexpr char TAPE_START_NEGATIVE_TEXT[] = "码带起点必须大于或等于零";
 
+// What a print file calls the tape, its metres as typed: "新码带 0–800 m".
+[[nodiscard]] std::string new_tape_title(double start, double end);
+
 // "码带段2处理完成", once segment 2's document is written.
 [[nodiscard]] std::string segment_done_line(std::int64_t segment);
 

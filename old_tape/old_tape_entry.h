@@ -33,7 +33,7 @@ void check_sub_range(double sub_start, double sub_end, double parent_start, doub
 // What both old-tape kinds share: the generation and where entry failures are shown.
 class OldTape : public TapeKind {
  public:
-  [[nodiscard]] FailureScene entry_scene() const override { return FailureScene::old_tape_entries; }
+  [[nodiscard]] FailureScene entry_scene() const override { return FailureScene::entries; }
   [[nodiscard]] GenerationPlan documents(const GenerationJob& job) const override;
 };
 

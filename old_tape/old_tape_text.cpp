@@ -1,6 +1,7 @@
 #include "old_tape_text.h"
 
 #include "number_text.h"
+#include "tape_range.h"
 
 namespace tape::old_tape {
 
@@ -19,6 +20,12 @@ std::string parent_info_text(double parent_start, double parent_end) {
 std::string parent_too_long_text(double longest, std::int32_t largest_book) {
   return "母码带终点必须小于或等于 " + fixed_text(longest, 2) + " m（最大的码本有 " +
          std::to_string(largest_book) + " 个码）";
+}
+
+std::string old_tape_title(double start, double end) { return "旧码带 " + stretch_text(start, end); }
+
+std::string sub_tape_title(double start, double end, double parent_start, double parent_end) {
+  return "子码带 " + stretch_text(start, end) + "（母码带 " + stretch_text(parent_start, parent_end) + "）";
 }
 
 std::string book_page_missing_text(std::int64_t book_size) {

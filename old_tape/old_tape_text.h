@@ -42,6 +42,11 @@ inline constexpr char PARENT_END_MISSING_TEXT[] =
 inline constexpr char PARENT_START_MISSING_TEXT[] =
     "请填写母码带起点，或把起点和终点都留空（在所有码本中查找）";
 
+// What a print file calls the tape, its metres as typed (at most two decimals, no trailing zeros):
+// "旧码带 0–20 m", "子码带 5–10 m（母码带 0–20 m）".
+[[nodiscard]] std::string old_tape_title(double start, double end);
+[[nodiscard]] std::string sub_tape_title(double start, double end, double parent_start, double parent_end);
+
 // A generation's refusals: "终点过长，缺少码文件 im46.html", "码带区间超出码本 46 的范围".
 [[nodiscard]] std::string book_page_missing_text(std::int64_t book_size);
 [[nodiscard]] std::string outside_book_text(std::int64_t book_size);

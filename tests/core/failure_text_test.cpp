@@ -25,12 +25,12 @@ TEST(ShownFailure, EachSceneHasItsPrefixesAndTapegenItsExitStatus) {
     std::string text;
     int status;
   } cases[] = {
-      {FailureScene::old_tape_entries, failure<InvalidInput>("m"), "输入的码带长度无效: m", 2},
-      {FailureScene::old_tape_entries, failure<GeneralFailure>("m"), "发生错误: m", 1},
-      {FailureScene::old_tape_entries, missing_folder(), "发生错误: 输出文件夹路径不存在: /x", 1},
-      {FailureScene::new_tape_entries, failure<InvalidInput>("m"), "输入的码带长度无效: m", 2},
-      {FailureScene::new_tape_entries, failure<GeneralFailure>("m"), "发生错误: m", 1},
-      {FailureScene::new_tape_entries, missing_folder(), "输出文件夹路径不存在: /x", 1},
+      {FailureScene::entries, failure<InvalidInput>("m"), "输入的码带长度无效: m", 2},
+      {FailureScene::entries, failure<GeneralFailure>("m"), "发生错误: m", 1},
+      {FailureScene::entries, missing_folder(), "发生错误: 输出文件夹路径不存在: /x", 1},
+      {FailureScene::entries_folders_alone, failure<InvalidInput>("m"), "输入的码带长度无效: m", 2},
+      {FailureScene::entries_folders_alone, failure<GeneralFailure>("m"), "发生错误: m", 1},
+      {FailureScene::entries_folders_alone, missing_folder(), "输出文件夹路径不存在: /x", 1},
       {FailureScene::parent_entries, failure<InvalidInput>("m"), "请先输入有效的母码带起点和终点: m", 2},
       {FailureScene::parent_entries, failure<GeneralFailure>("m"), "发生错误: m", 1},
       {FailureScene::print_paper, failure<InvalidInput>("m"), "打印纸张无效: m", 2},

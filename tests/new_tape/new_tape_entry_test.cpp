@@ -6,6 +6,7 @@
 
 #include "../support/code_folder.h"
 #include "failures.h"
+#include "new_tape_text.h"
 
 namespace tape::new_tape {
 namespace {
@@ -70,6 +71,13 @@ TEST(NewTapePlan, CreatesTheOutputFolderThenChecksBothFolders) {
   fs::remove_all(folders.output_folder);
   EXPECT_THROW((void)NewTape().plan("5", "5", folders), InvalidInput);
   EXPECT_FALSE(fs::exists(folders.output_folder));
+}
+
+// What print files call a new tape: the metres as typed, without the zeros that end them.
+TEST(PrintTitles, NameTheKindAndTheStretch) {
+  EXPECT_EQ(new_tape_title(0, 800), "新码带 0–800 m");
+  EXPECT_EQ(new_tape_title(4700.08, 4700.3), "新码带 4700.08–4700.3 m");
+  EXPECT_EQ(new_tape_title(-0.0, 5), "新码带 0–5 m");
 }
 
 }  // namespace

@@ -108,9 +108,6 @@ TEST(PrintTitles, NameTheKindAndTheStretch) {
   EXPECT_EQ(sub_tape_title(5, 10, 0, 300), "子码带 5–10 m（母码带 0–300 m）");
   // A piece's edges as the arithmetic needs them: 0.58 m is just above 0.58.
   EXPECT_EQ(sub_tape_title(0.5800000000000001, 0.64, 0, 20), "子码带 0.58–0.64 m（母码带 0–20 m）");
-  EXPECT_EQ(new_tape_title(0, 800), "新码带 0–800 m");
-  EXPECT_EQ(new_tape_title(4700.08, 4700.3), "新码带 4700.08–4700.3 m");
-  EXPECT_EQ(new_tape_title(-0.0, 5), "新码带 0–5 m");
 }
 
 // Both kinds plan from the typed texts; the sub-tape carries its parent's end as the code-book end.
@@ -142,7 +139,7 @@ TEST(OldTapeKinds, PlanJobsFromTheEntries) {
     EXPECT_EQ(job.output_file, folders.output_folder / c.file);
     EXPECT_EQ(job.output_folder, folders.output_folder);
     EXPECT_EQ(job.code_folder, folders.code_folder);
-    EXPECT_EQ(c.kind->entry_scene(), FailureScene::old_tape_entries);
+    EXPECT_EQ(c.kind->entry_scene(), FailureScene::entries);
   }
 }
 
