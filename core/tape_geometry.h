@@ -26,6 +26,12 @@ inline constexpr double GRID_TOP_MM = GAP_MM;
 // The distance between the centres of a column's two cells.
 inline constexpr double ROW_PITCH_MM = CELL_MM + GAP_MM;
 
+// Units that pages and images are measured in: the inch, the PDF's point and the CSS pixel.
+inline constexpr double MM_PER_INCH = 25.4;
+inline constexpr double POINTS_PER_INCH = 72;
+inline constexpr double CSS_PX_PER_INCH = 96;
+inline constexpr double MM_PER_POINT = MM_PER_INCH / POINTS_PER_INCH;
+
 // The document's scale: CSS pixels per millimetre of tape.
 inline constexpr double PX_PER_MM = 3.7825059101654844;
 [[nodiscard]] constexpr double px_of_mm(double mm) { return mm * PX_PER_MM; }

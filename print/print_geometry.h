@@ -6,8 +6,6 @@
 
 namespace tape::print {
 
-inline constexpr double MM_PER_POINT = 25.4 / 72;
-
 // The tape, measured along it from the frame's inner left edge and across it from the frame's inner top edge.
 inline constexpr double BORDER_TOP_MM = mm_of_px(BORDER_TOP_PX);
 inline constexpr double BORDER_RIGHT_MM = mm_of_px(BORDER_RIGHT_PX);

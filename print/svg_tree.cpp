@@ -146,13 +146,13 @@ std::optional<double> root_length_px(std::string_view attribute, std::string_vie
     if (number < 0) refuse(negative_value_text(attribute));
     return std::nullopt;
   } else if (unit == "mm") {
-    px_per_unit = 96 / 25.4;
+    px_per_unit = CSS_PX_PER_INCH / MM_PER_INCH;
   } else if (unit == "cm") {
-    px_per_unit = 96 / 2.54;
+    px_per_unit = CSS_PX_PER_INCH / (MM_PER_INCH / MM_PER_CM);
   } else if (unit == "in") {
-    px_per_unit = 96;
+    px_per_unit = CSS_PX_PER_INCH;
   } else if (unit == "pt") {
-    px_per_unit = 96.0 / 72;
+    px_per_unit = CSS_PX_PER_INCH / POINTS_PER_INCH;
   } else if (unit == "pc") {
     px_per_unit = 16;
   } else if (unit == "em" || unit == "ex") {

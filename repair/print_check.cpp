@@ -25,8 +25,6 @@ namespace tape::repair {
 
 namespace {
 
-constexpr double MM_PER_INCH = 25.4;
-constexpr double POINTS_PER_INCH = 72;
 constexpr double PLACE_TOLERANCE_MM = 2;
 // Only the part of a page around each strip's cells is rasterised, with this much paper around them (the
 // marker's white surround and the tolerance of its place), since nothing else there is read. A strip's part
