@@ -7,12 +7,12 @@
 
 #include "failures.h"
 #include "print_geometry.h"
+#include "print_text.h"
 
 namespace tape::print {
 
 namespace {
 
-constexpr std::string_view ACCEPTED = "可用: a4, a3, letter, roll:宽x长（毫米，如 roll:60x1000）";
 constexpr std::string_view ROLL_PREFIX = "roll:";
 
 struct Sheet {
@@ -69,10 +69,7 @@ std::string millimetres_text(double value) {
   return error == std::errc() ? std::string(text, end) : std::string("?");
 }
 
-[[noreturn]] void refuse_roll_text(std::string_view text) {
-  throw InvalidInput("纸卷尺寸无法识别: '" + std::string(text) +
-                     "'，应为 roll:宽x长（毫米，如 roll:60x1000）");
-}
+[[noreturn]] void refuse_roll_text(std::string_view text) { throw InvalidInput(unreadable_roll_text(text)); }
 
 }  // namespace
 
@@ -83,36 +80,33 @@ void check_paper(const Paper& paper) {
           paper.height_mm == sheet.short_side_mm)
         return;
     }
-    throw InvalidInput("未知的纸张: '" + paper.name + "'，" + std::string(ACCEPTED));
+    throw InvalidInput(unknown_paper_text(paper.name));
   }
   const std::string width = millimetres_text(paper.width_mm);
   const std::string length = millimetres_text(paper.height_mm);
   // Written so that NaN fails every check.
   if (!(paper.width_mm <= MAX_PAGE_MM)) {
-    throw InvalidInput("纸卷宽度 " + width + " mm 超过 PDF 页面的上限 5080 mm");
+    throw InvalidInput(roll_too_wide_text(width));
   }
   if (!(paper.height_mm <= MAX_PAGE_MM)) {
-    throw InvalidInput("纸卷长度 " + length +
-                       " mm 超过 PDF 页面的上限 5080 mm（长卷请分页打印，如 roll:" + width + "x1000）");
+    throw InvalidInput(roll_too_long_text(length, width));
   }
   if (!(paper.width_mm >= ROLL_MIN_WIDTH_MM)) {
-    throw InvalidInput("纸卷宽度 " + width +
-                       " mm 放不下码带（带高 46.9 mm，两侧留裁切标记），宽度至少为 55 mm");
+    throw InvalidInput(roll_too_narrow_text(width));
   }
   if (!(paper.height_mm >= ROLL_MIN_LENGTH_MM)) {
-    throw InvalidInput("纸卷长度 " + length +
-                       " mm 放不下 100 mm 比例尺和一列码带（20 mm），长度至少为 166 mm");
+    throw InvalidInput(roll_too_short_text(length));
   }
 }
 
 Paper parse_paper(std::string_view text) {
-  if (trimmed(text).empty()) throw InvalidInput("没有给出纸张，" + std::string(ACCEPTED));
+  if (trimmed(text).empty()) throw InvalidInput(no_paper_text());
   const std::string lower = lower_ascii(trimmed(text));
   for (const Sheet& sheet : SHEETS) {
     if (lower == sheet.name) return Paper{PaperKind::sheet, lower, sheet.long_side_mm, sheet.short_side_mm};
   }
   if (!std::string_view(lower).starts_with(ROLL_PREFIX)) {
-    throw InvalidInput("未知的纸张: '" + std::string(trimmed(text)) + "'，" + std::string(ACCEPTED));
+    throw InvalidInput(unknown_paper_text(trimmed(text)));
   }
   const std::string_view size = std::string_view(lower).substr(ROLL_PREFIX.size());
   const std::size_t cross = size.find('x');

@@ -4,6 +4,7 @@
 #include "drawing_recordings.h"
 #include "file_system.h"
 #include "print_layout.h"
+#include "print_text.h"
 #include "tape_pdf.h"
 #include "tape_range.h"
 
@@ -51,7 +52,7 @@ class PdfPrintFiles final : public PrintFiles {
 }  // namespace
 
 std::string print_file_saved_line(const std::filesystem::path& print_file) {
-  return "pdf 文件已保存至" + path_text(print_file);
+  return print_file_saved_text(path_text(print_file));
 }
 
 std::shared_ptr<const PrintFiles> print_files_on(const Paper& paper) {

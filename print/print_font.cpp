@@ -15,6 +15,7 @@
 #include "failures.h"
 #include "file_system.h"
 #include "print_geometry.h"
+#include "print_text.h"
 
 namespace tape::print {
 
@@ -25,10 +26,7 @@ struct LoadedFont {
   std::string failure;  // why there is no face
 };
 
-std::string missing_font(const std::string& why) {
-  return "找不到打印字体 " + std::string(PRINT_FONT_FAMILY) + "（Debian 软件包 " + PRINT_FONT_PACKAGE +
-         "）: " + why;
-}
+std::string missing_font(const std::string& why) { return missing_font_text(why); }
 
 bool has_family(FcPattern* pattern, std::string_view family) {
   FcChar8* name = nullptr;
@@ -67,15 +65,15 @@ std::optional<LoadedFont> load_font_beside_program() {
     return LoadedFont{nullptr, missing_font(failure.what())};
   }
   FT_Library library = nullptr;
-  if (FT_Init_FreeType(&library) != 0) return LoadedFont{nullptr, missing_font("FreeType 无法使用")};
+  if (FT_Init_FreeType(&library) != 0) return LoadedFont{nullptr, missing_font(FREETYPE_UNUSABLE_TEXT)};
   FT_Face face = nullptr;
   if (FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(bytes.data()),
                          static_cast<FT_Long>(bytes.size()), 0, &face) != 0) {
     FT_Done_FreeType(library);
-    return LoadedFont{nullptr, missing_font("无法打开 " + path_text(file))};
+    return LoadedFont{nullptr, missing_font(cannot_open_font_text(path_text(file)))};
   }
   if (!face->family_name || std::string_view(face->family_name) != PRINT_FONT_FAMILY)
-    return LoadedFont{nullptr, missing_font(path_text(file) + " 不是这种字体")};
+    return LoadedFont{nullptr, missing_font(not_the_font_text(path_text(file)))};
   return cairo_face_of(face);
 }
 
@@ -84,27 +82,28 @@ LoadedFont load_font() {
   if (std::optional<LoadedFont> beside = load_font_beside_program()) return std::move(*beside);
   const auto destroy_pattern = [](FcPattern* pattern) { FcPatternDestroy(pattern); };
   const std::unique_ptr<FcPattern, decltype(destroy_pattern)> wanted(FcPatternCreate(), destroy_pattern);
-  if (!wanted) return {nullptr, missing_font("fontconfig 无法使用")};
+  if (!wanted) return {nullptr, missing_font(FONTCONFIG_UNUSABLE_TEXT)};
   FcPatternAddString(wanted.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(PRINT_FONT_FAMILY));
   if (!FcConfigSubstitute(nullptr, wanted.get(), FcMatchPattern))
-    return {nullptr, missing_font("fontconfig 无法使用")};
+    return {nullptr, missing_font(FONTCONFIG_UNUSABLE_TEXT)};
   FcDefaultSubstitute(wanted.get());
   FcResult result = FcResultNoMatch;
   const std::unique_ptr<FcPattern, decltype(destroy_pattern)> match(
       FcFontMatch(nullptr, wanted.get(), &result), destroy_pattern);
-  if (!match || !has_family(match.get(), PRINT_FONT_FAMILY)) return {nullptr, missing_font("未安装")};
+  if (!match || !has_family(match.get(), PRINT_FONT_FAMILY))
+    return {nullptr, missing_font(FONT_NOT_INSTALLED_TEXT)};
   FcChar8* file = nullptr;
   int index = 0;
   if (FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch)
-    return {nullptr, missing_font("没有字体文件")};
+    return {nullptr, missing_font(NO_FONT_FILE_TEXT)};
   FcPatternGetInteger(match.get(), FC_INDEX, 0, &index);
 
   FT_Library library = nullptr;
-  if (FT_Init_FreeType(&library) != 0) return {nullptr, missing_font("FreeType 无法使用")};
+  if (FT_Init_FreeType(&library) != 0) return {nullptr, missing_font(FREETYPE_UNUSABLE_TEXT)};
   FT_Face face = nullptr;
   if (FT_New_Face(library, reinterpret_cast<const char*>(file), index, &face) != 0) {
     FT_Done_FreeType(library);
-    return {nullptr, missing_font("无法打开 " + std::string(reinterpret_cast<const char*>(file)))};
+    return {nullptr, missing_font(cannot_open_font_text(reinterpret_cast<const char*>(file)))};
   }
   return cairo_face_of(face);
 }

@@ -6,6 +6,7 @@
 #include "failures.h"
 #include "print_font.h"
 #include "print_geometry.h"
+#include "print_text.h"
 #include "tape_arithmetic.h"
 
 namespace tape::print {
@@ -18,19 +19,6 @@ constexpr std::int64_t TICK_MM = TICK_INTERVAL_WHOLE_MM;
 // Ticks repeat their places among the columns every 100 mm: even ticks on a column edge (columns 0 mod 5),
 // odd ones on a column's centre (columns 2 mod 5).
 constexpr std::int64_t TICK_PERIOD_COLUMNS = 2 * TICK_MM / PITCH_MM;
-
-constexpr std::string_view SHEET_CHECK_CAPTION =
-    "请用尺测量：此线段应为 100 mm，右侧竖线应为 40 mm；否则请以 100%（实际大小）重新打印";
-constexpr std::string_view ROLL_REMINDER = "长线应为 100 mm，短线应为 40 mm";
-constexpr std::string_view CROSS_CAPTION = "40 mm";
-constexpr std::string_view STRIP_SEPARATOR = "  ";
-
-const std::vector<std::string> INSTRUCTIONS = {
-    "按实际大小（100%）打印，不要缩放",
-    "量两条线段：应为 100 mm 和 40 mm",
-    "沿每段两端的裁切标记剪开",
-    "按编号顺序首尾对接，切边紧贴",
-};
 
 std::int64_t ceil_div(std::int64_t a, std::int64_t b) { return a >= 0 ? (a + b - 1) / b : -((-a) / b); }
 std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
@@ -200,7 +188,14 @@ Point Strip::cell_centre(std::int64_t column, int row) const {
 
 PrintPlan::PrintPlan(const DocumentLayout& layout, const Paper& paper, PrintTitle title)
     : layout_(layout), paper_(paper), title_(std::move(title)) {
-  if (layout_.length < 1) throw GeneralFailure("码带没有可打印的列");
+  if (layout_.length < 1) throw GeneralFailure(NO_PRINTABLE_COLUMN_TEXT);
+  measure_labels();
+  fit_paper();
+  find_strip_cycle();
+  count_strips();
+}
+
+void PrintPlan::measure_labels() {
   ticks_ = layout_.last_tick + 1;
   label_origin_cm_ = tick_label(layout_, 0);
   // Labels grow with the tick, so the widest has the most characters of the first and the last.
@@ -209,30 +204,30 @@ PrintPlan::PrintPlan(const DocumentLayout& layout, const Paper& paper, PrintTitl
   // A label may cross one column edge after its tick's own, never two.
   if (LABEL_SHIFT_MM + (1 + LABEL_WIDTH_SHIFT) * widest_label_mm_ >
       COLUMN_PITCH_MM - LABEL_CUT_CLEARANCE_MM + COLUMN_PITCH_MM / 2) {
-    throw GeneralFailure("码带标签过长，无法打印: " + std::to_string(tick_label(layout_, ticks_ - 1)));
+    throw GeneralFailure(label_too_long_text(tick_label(layout_, ticks_ - 1)));
   }
+}
 
+void PrintPlan::fit_paper() {
   if (paper_.kind == PaperKind::sheet) {
     const double room = paper_.width_mm - 2 * SHEET_MARGIN_MM - SHEET_STRIP_INSET_MM - SHEET_CROSS_COLUMN_MM;
     first_columns_ = columns_ = columns_in(room);
     strips_per_page_ = static_cast<std::int64_t>(
         std::floor((paper_.height_mm - 2 * SHEET_MARGIN_MM - SHEET_HEAD_MM + STRIP_SPACING_MM) /
                    (2 * STRIP_BAND_MM + TAPE_HEIGHT_MM + STRIP_SPACING_MM)));
-    instructions_ = {"打印与拼接：" + [] {
-      std::string joined;
-      for (const std::string& phrase : INSTRUCTIONS) joined += (joined.empty() ? "" : "；") + phrase;
-      return joined;
-    }() + "。"};
-  } else {
-    const double text_width_mm = paper_.width_mm - 2 * ROLL_TEXT_SIDE_MM;
-    instructions_ = wrapped(INSTRUCTIONS, "，", ROLL_FONT_MM, text_width_mm);
-    reminder_ = wrapped({std::string(ROLL_REMINDER)}, "", ROLL_FONT_MM, text_width_mm);
-    first_columns_ = columns_in(paper_.height_mm - head_mm(0) - ROLL_EDGE_MM);
-    columns_ = columns_in(paper_.height_mm - head_mm(1) - ROLL_EDGE_MM);
+    instructions_ = {sheet_instructions_text(INSTRUCTIONS)};
+    return;
   }
+  const double text_width_mm = paper_.width_mm - 2 * ROLL_TEXT_SIDE_MM;
+  instructions_ = wrapped(INSTRUCTIONS, INSTRUCTION_SEPARATOR, ROLL_FONT_MM, text_width_mm);
+  reminder_ = wrapped({std::string(ROLL_REMINDER)}, "", ROLL_FONT_MM, text_width_mm);
+  first_columns_ = columns_in(paper_.height_mm - head_mm(0) - ROLL_EDGE_MM);
+  columns_ = columns_in(paper_.height_mm - head_mm(1) - ROLL_EDGE_MM);
+}
 
-  // The first strip, then strips whose steps depend only on where they begin among the tick period: after a
-  // few, the steps repeat.
+// The first strip, then strips whose steps depend only on where they begin among the tick period: after a
+// few, the steps repeat.
+void PrintPlan::find_strip_cycle() {
   const auto step = [this](std::int64_t start, std::int64_t room) {
     std::int64_t end = start + room;
     while (end > start + 1 && divides_label(end)) --end;
@@ -250,8 +245,10 @@ PrintPlan::PrintPlan(const DocumentLayout& layout, const Paper& paper, PrintTitl
       }
     }
   }
+}
 
-  // The fewest strips whose starts reach the end.
+// The fewest strips whose starts reach the end.
+void PrintPlan::count_strips() {
   std::int64_t low = 1;
   std::int64_t high = layout_.length;
   while (low < high) {
@@ -320,14 +317,18 @@ Strip PrintPlan::strip(std::int64_t index) const {
   strip.end_column = index + 1 == strip_count_ ? layout_.length : strip_first_column(index + 1);
   strip.document_start = index == 0;
   strip.document_end = index + 1 == strip_count_;
-  const std::int64_t begin_cut = strip.first_column * PITCH_MM;
-  const std::int64_t end_cut = strip.end_column * PITCH_MM;
-  strip.begin_mm = static_cast<double>(begin_cut);
-  strip.end_mm = static_cast<double>(end_cut);
-  const double length = strip.end_mm - strip.begin_mm;
+  strip.begin_mm = static_cast<double>(strip.first_column * PITCH_MM);
+  strip.end_mm = static_cast<double>(strip.end_column * PITCH_MM);
+  strip.from_cm = label_origin_cm_ + 2 * strip.first_column;
+  strip.to_cm = label_origin_cm_ + 2 * strip.end_column;
+  place_strip(strip, index);
+  add_ticks_and_labels(strip);
+  add_strip_line(strip);
+  add_cut_marks(strip);
+  return strip;
+}
 
-  const double outer_top = -BORDER_TOP_MM;
-  const double outer_bottom = INNER_HEIGHT_MM + BORDER_BOTTOM_MM;
+void PrintPlan::place_strip(Strip& strip, std::int64_t index) const {
   if (paper_.kind == PaperKind::sheet) {
     const std::int64_t slot = index % strips_per_page_;
     const double band_top =
@@ -336,17 +337,22 @@ Strip PrintPlan::strip(std::int64_t index) const {
     strip.origin = Point{SHEET_MARGIN_MM + SHEET_STRIP_INSET_MM, band_top + STRIP_BAND_MM + BORDER_TOP_MM};
     strip.along_axis = Point{1, 0};
     strip.across_axis = Point{0, 1};
-  } else {
-    // Centred across the roll: the outer top edge (across -BORDER_TOP_MM) to the right of the outer bottom
-    // edge.
-    strip.origin =
-        Point{paper_.width_mm / 2 + (INNER_HEIGHT_MM + BORDER_BOTTOM_MM - BORDER_TOP_MM) / 2, head_mm(index)};
-    strip.along_axis = Point{0, 1};
-    strip.across_axis = Point{-1, 0};
+    return;
   }
+  // Centred across the roll: the outer top edge (across -BORDER_TOP_MM) to the right of the outer bottom
+  // edge.
+  strip.origin =
+      Point{paper_.width_mm / 2 + (INNER_HEIGHT_MM + BORDER_BOTTOM_MM - BORDER_TOP_MM) / 2, head_mm(index)};
+  strip.along_axis = Point{0, 1};
+  strip.across_axis = Point{-1, 0};
+}
 
-  // Tick marks: those from this strip's begin cut up to (not on) its end cut, and on the document's end the
-  // one on its last cut, unless the next document prints it.
+// Tick marks: those from the strip's begin cut up to (not on) its end cut, and on the document's end the one
+// on its last cut, unless the next document prints it. Labels at the document's places; one that would cross
+// the document's end stands left of its mark.
+void PrintPlan::add_ticks_and_labels(Strip& strip) const {
+  const std::int64_t begin_cut = strip.first_column * PITCH_MM;
+  const std::int64_t end_cut = strip.end_column * PITCH_MM;
   const bool end_tick = strip.document_end && !title_.continued;
   const std::int64_t first_tick = ceil_div(begin_cut, TICK_MM);
   const std::int64_t end_tick_index =
@@ -356,7 +362,6 @@ Strip PrintPlan::strip(std::int64_t index) const {
     const double mark = tick * TICK_MM == end_cut ? along - TICK_WIDTH_MM : along;
     strip.ticks.push_back({tick, along, mark, tick_label(layout_, tick)});
   }
-  // Labels at the document's places; one that would cross the document's end stands left of its mark.
   for (const TickPlacement& tick : strip.ticks) {
     std::string text = std::to_string(tick.label);
     LabelExtent extent = label_extent(tick.index, text);
@@ -369,21 +374,20 @@ Strip PrintPlan::strip(std::int64_t index) const {
     }
     strip.labels.push_back({tick.index, std::move(text), extent.begin_mm, extent.end_mm, moved});
   }
+}
 
-  strip.from_cm = label_origin_cm_ + 2 * strip.first_column;
-  strip.to_cm = label_origin_cm_ + 2 * strip.end_column;
-
-  // Its line inside the tape: above the top row of cells, and between the rows when it needs two.
+// The strip's line inside the tape: above the top row of cells, and between the rows when it needs two.
+void PrintPlan::add_strip_line(Strip& strip) const {
   std::vector<StripPiece> pieces;
   const std::size_t parent = title_.tape.find("（");
   if (!title_.tape.empty()) {
     pieces.push_back({title_.tape.substr(0, parent), 0, false});
     if (parent != std::string::npos) pieces.push_back({title_.tape.substr(parent), 0, true});
   }
-  pieces.push_back({metres_text(strip.from_cm) + "–" + metres_text(strip.to_cm) + " m", 0, false});
-  pieces.push_back({std::to_string(strip.number) + "/" + std::to_string(strip.count), 0, false});
+  pieces.push_back({stretch_metres_text(metres_text(strip.from_cm), metres_text(strip.to_cm)), 0, false});
+  pieces.push_back({strip_number_text(strip.number, strip.count), 0, false});
   for (StripPiece& piece : pieces) piece.em = print_font_advance_em(piece.text);
-  const double room = length - 2 * STRIP_TEXT_CUT_CLEARANCE_MM;
+  const double room = strip.end_mm - strip.begin_mm - 2 * STRIP_TEXT_CUT_CLEARANCE_MM;
   const auto [lines, font] = strip_lines(pieces, room);
   const double middles[] = {GRID_TOP_MM / 2, GRID_TOP_MM + CELL_MM + GAP_MM / 2};
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -391,8 +395,12 @@ Strip PrintPlan::strip(std::int64_t index) const {
         lines[i], strip.at(strip.begin_mm + STRIP_TEXT_CUT_CLEARANCE_MM, centred_baseline(middles[i], font)),
         font, TextAlign::left, strip.along_axis));
   }
+}
 
-  // Cut marks on each cut line, continuing it beyond the tape's outer edges.
+// Cut marks on each cut line, continuing it beyond the tape's outer edges.
+void PrintPlan::add_cut_marks(Strip& strip) const {
+  const double outer_top = -BORDER_TOP_MM;
+  const double outer_bottom = INNER_HEIGHT_MM + BORDER_BOTTOM_MM;
   const double gap = paper_.kind == PaperKind::sheet ? CUT_MARK_GAP_MM : ROLL_CUT_MARK_GAP_MM;
   const double mark_length = paper_.kind == PaperKind::sheet ? CUT_MARK_LENGTH_MM : ROLL_CUT_MARK_LENGTH_MM;
   std::size_t mark = 0;
@@ -402,7 +410,6 @@ Strip PrintPlan::strip(std::int64_t index) const {
     strip.cut_marks[mark++] =
         Line{strip.at(cut, outer_bottom + gap), strip.at(cut, outer_bottom + gap + mark_length)};
   }
-  return strip;
 }
 
 PrintPage PrintPlan::page(std::int64_t index) const {
@@ -413,81 +420,92 @@ PrintPage PrintPlan::page(std::int64_t index) const {
   const std::int64_t first = index * strips_per_page_;
   const std::int64_t end = std::min(strip_count_, first + strips_per_page_);
   for (std::int64_t s = first; s < end; ++s) page.strips.push_back(strip(s));
+  page.scale_checks[0].length_mm = SCALE_BAR_MM;
+  page.scale_checks[1].length_mm = CROSS_BAR_MM;
+  const std::string number = page_number_text(index + 1, page_count());
+  if (paper_.kind == PaperKind::sheet) {
+    add_sheet_head(page, number);
+  } else {
+    add_roll_head(page, number);
+  }
+  return page;
+}
 
-  const std::string number = "第 " + std::to_string(index + 1) + "/" + std::to_string(page_count()) + " 页";
+// A sheet's head: its line and, on the first page, the instructions; the bar along the tape below them with
+// its caption, and the bar across the tape in the column right of the strips, beside the first one.
+void PrintPlan::add_sheet_head(PrintPage& page, const std::string& number) const {
   const double half_mark = SCALE_END_MARK_MM / 2;
   ScaleCheck& along = page.scale_checks[0];
   ScaleCheck& across = page.scale_checks[1];
-  along.length_mm = SCALE_BAR_MM;
-  across.length_mm = CROSS_BAR_MM;
-  if (paper_.kind == PaperKind::sheet) {
-    const double x = SHEET_MARGIN_MM;
-    const double text_width_mm = paper_.width_mm - 2 * SHEET_MARGIN_MM;
-    const double first_baseline = SHEET_MARGIN_MM + TEXT_ASCENT_EM * SHEET_FONT_MM;
-    std::string heading = title_.tape;
-    if (!title_.document.empty()) heading += (heading.empty() ? "" : "    ") + title_.document;
-    heading += (heading.empty() ? "" : "    ") + number;
-    page.texts.push_back(measured(heading, {x, first_baseline},
-                                  fitting_font(heading, SHEET_FONT_MM, text_width_mm), TextAlign::left));
-    if (index == 0) {
-      for (const std::string& line : instructions_) {
-        page.texts.push_back(measured(line, {x, first_baseline + SHEET_LINE_PITCH_MM},
-                                      fitting_font(line, SHEET_FONT_MM, text_width_mm), TextAlign::left));
-      }
+  const double x = SHEET_MARGIN_MM;
+  const double text_width_mm = paper_.width_mm - 2 * SHEET_MARGIN_MM;
+  const double first_baseline = SHEET_MARGIN_MM + TEXT_ASCENT_EM * SHEET_FONT_MM;
+  std::string heading = title_.tape;
+  if (!title_.document.empty()) heading += (heading.empty() ? "" : "    ") + title_.document;
+  heading += (heading.empty() ? "" : "    ") + number;
+  page.texts.push_back(measured(heading, {x, first_baseline},
+                                fitting_font(heading, SHEET_FONT_MM, text_width_mm), TextAlign::left));
+  if (page.index == 0) {
+    for (const std::string& line : instructions_) {
+      page.texts.push_back(measured(line, {x, first_baseline + SHEET_LINE_PITCH_MM},
+                                    fitting_font(line, SHEET_FONT_MM, text_width_mm), TextAlign::left));
     }
-    const double y = SHEET_MARGIN_MM + SHEET_HEAD_MM - 2.5;
-    along.bar = Line{{x, y}, {x + SCALE_BAR_MM, y}};
-    along.end_marks = {Line{{x, y - half_mark}, {x, y + half_mark}},
-                       Line{{x + SCALE_BAR_MM, y - half_mark}, {x + SCALE_BAR_MM, y + half_mark}}};
-    const double caption_x = x + SCALE_BAR_MM + 4;
-    page.texts.push_back(measured(
-        std::string(SHEET_CHECK_CAPTION), {caption_x, centred_baseline(y, SHEET_FONT_MM)},
-        fitting_font(SHEET_CHECK_CAPTION, SHEET_FONT_MM, paper_.width_mm - SHEET_MARGIN_MM - caption_x),
-        TextAlign::left));
-    // Across the tape, in the column right of the strips, beside the first one.
-    const Strip& top = page.strips.front();
-    const double cross_x = paper_.width_mm - SHEET_MARGIN_MM - 2.5;
-    const double cross_top = top.origin.y - BORDER_TOP_MM + (TAPE_HEIGHT_MM - CROSS_BAR_MM) / 2;
-    across.bar = Line{{cross_x, cross_top}, {cross_x, cross_top + CROSS_BAR_MM}};
-    across.end_marks = {Line{{cross_x - half_mark, cross_top}, {cross_x + half_mark, cross_top}},
-                        Line{{cross_x - half_mark, cross_top + CROSS_BAR_MM},
-                             {cross_x + half_mark, cross_top + CROSS_BAR_MM}}};
-    // Read upward, its feet toward the bar.
-    page.texts.push_back(measured(std::string(CROSS_CAPTION),
-                                  {cross_x - 0.6 - TEXT_DESCENT_EM * 2.5, cross_top + CROSS_BAR_MM / 2}, 2.5,
-                                  TextAlign::centre, {0, -1}));
-  } else {
-    const double centre = paper_.width_mm / 2;
-    const double text_width_mm = paper_.width_mm - 2 * ROLL_TEXT_SIDE_MM;
-    // Two lines for the page whatever they say, so that the strip's place does not depend on them.
-    std::vector<std::string> lines = {title_.tape,
-                                      (title_.document.empty() ? "" : title_.document + "  ") + number};
-    const std::vector<std::string>& more = index == 0 ? instructions_ : reminder_;
-    lines.insert(lines.end(), more.begin(), more.end());
-    double baseline = ROLL_EDGE_MM + TEXT_ASCENT_EM * ROLL_FONT_MM;
-    for (const std::string& line : lines) {
-      if (!line.empty()) {
-        page.texts.push_back(measured(line, {centre, baseline},
-                                      fitting_font(line, ROLL_FONT_MM, text_width_mm), TextAlign::centre));
-      }
-      baseline += ROLL_LINE_PITCH_MM;
-    }
-    // Across the tape, centred below the lines.
-    const double y = head_mm(index) - 1.5 - half_mark;
-    const double left = centre - CROSS_BAR_MM / 2;
-    across.bar = Line{{left, y}, {left + CROSS_BAR_MM, y}};
-    across.end_marks = {Line{{left, y - half_mark}, {left, y + half_mark}},
-                        Line{{left + CROSS_BAR_MM, y - half_mark}, {left + CROSS_BAR_MM, y + half_mark}}};
-    // Along the tape, beside its top edge, its end marks pointing away from the tape.
-    const Strip& strip = page.strips.front();
-    const Point top_edge = strip.at(strip.begin_mm + ROLL_BAR_CLEARANCE_MM, -BORDER_TOP_MM);
-    const double x = top_edge.x + ROLL_BAR_OFFSET_MM;
-    const double bar_top = top_edge.y;
-    along.bar = Line{{x, bar_top}, {x, bar_top + SCALE_BAR_MM}};
-    along.end_marks = {Line{{x, bar_top}, {x + SCALE_END_MARK_MM, bar_top}},
-                       Line{{x, bar_top + SCALE_BAR_MM}, {x + SCALE_END_MARK_MM, bar_top + SCALE_BAR_MM}}};
   }
-  return page;
+  const double y = SHEET_MARGIN_MM + SHEET_HEAD_MM - 2.5;
+  along.bar = Line{{x, y}, {x + SCALE_BAR_MM, y}};
+  along.end_marks = {Line{{x, y - half_mark}, {x, y + half_mark}},
+                     Line{{x + SCALE_BAR_MM, y - half_mark}, {x + SCALE_BAR_MM, y + half_mark}}};
+  const double caption_x = x + SCALE_BAR_MM + 4;
+  page.texts.push_back(measured(
+      std::string(SHEET_CHECK_CAPTION), {caption_x, centred_baseline(y, SHEET_FONT_MM)},
+      fitting_font(SHEET_CHECK_CAPTION, SHEET_FONT_MM, paper_.width_mm - SHEET_MARGIN_MM - caption_x),
+      TextAlign::left));
+  const Strip& top = page.strips.front();
+  const double cross_x = paper_.width_mm - SHEET_MARGIN_MM - 2.5;
+  const double cross_top = top.origin.y - BORDER_TOP_MM + (TAPE_HEIGHT_MM - CROSS_BAR_MM) / 2;
+  across.bar = Line{{cross_x, cross_top}, {cross_x, cross_top + CROSS_BAR_MM}};
+  across.end_marks = {
+      Line{{cross_x - half_mark, cross_top}, {cross_x + half_mark, cross_top}},
+      Line{{cross_x - half_mark, cross_top + CROSS_BAR_MM}, {cross_x + half_mark, cross_top + CROSS_BAR_MM}}};
+  // Read upward, its feet toward the bar.
+  page.texts.push_back(measured(std::string(CROSS_CAPTION),
+                                {cross_x - 0.6 - TEXT_DESCENT_EM * 2.5, cross_top + CROSS_BAR_MM / 2}, 2.5,
+                                TextAlign::centre, {0, -1}));
+}
+
+// A roll page's head: two lines for the page whatever they say (so that the strip's place does not depend on
+// them) and the instructions or the reminder, centred; the bar across the tape centred below them, and the
+// bar along the tape beside its top edge, its end marks pointing away from the tape.
+void PrintPlan::add_roll_head(PrintPage& page, const std::string& number) const {
+  const double half_mark = SCALE_END_MARK_MM / 2;
+  ScaleCheck& along = page.scale_checks[0];
+  ScaleCheck& across = page.scale_checks[1];
+  const double centre = paper_.width_mm / 2;
+  const double text_width_mm = paper_.width_mm - 2 * ROLL_TEXT_SIDE_MM;
+  std::vector<std::string> lines = {title_.tape,
+                                    (title_.document.empty() ? "" : title_.document + "  ") + number};
+  const std::vector<std::string>& more = page.index == 0 ? instructions_ : reminder_;
+  lines.insert(lines.end(), more.begin(), more.end());
+  double baseline = ROLL_EDGE_MM + TEXT_ASCENT_EM * ROLL_FONT_MM;
+  for (const std::string& line : lines) {
+    if (!line.empty()) {
+      page.texts.push_back(measured(line, {centre, baseline}, fitting_font(line, ROLL_FONT_MM, text_width_mm),
+                                    TextAlign::centre));
+    }
+    baseline += ROLL_LINE_PITCH_MM;
+  }
+  const double y = head_mm(page.index) - 1.5 - half_mark;
+  const double left = centre - CROSS_BAR_MM / 2;
+  across.bar = Line{{left, y}, {left + CROSS_BAR_MM, y}};
+  across.end_marks = {Line{{left, y - half_mark}, {left, y + half_mark}},
+                      Line{{left + CROSS_BAR_MM, y - half_mark}, {left + CROSS_BAR_MM, y + half_mark}}};
+  const Strip& strip = page.strips.front();
+  const Point top_edge = strip.at(strip.begin_mm + ROLL_BAR_CLEARANCE_MM, -BORDER_TOP_MM);
+  const double x = top_edge.x + ROLL_BAR_OFFSET_MM;
+  const double bar_top = top_edge.y;
+  along.bar = Line{{x, bar_top}, {x, bar_top + SCALE_BAR_MM}};
+  along.end_marks = {Line{{x, bar_top}, {x + SCALE_END_MARK_MM, bar_top}},
+                     Line{{x, bar_top + SCALE_BAR_MM}, {x + SCALE_END_MARK_MM, bar_top + SCALE_BAR_MM}}};
 }
 
 }  // namespace tape::print

@@ -168,6 +168,22 @@ class PrintPlan {
   [[nodiscard]] double head_mm(std::int64_t page) const;
   [[nodiscard]] double page_height(std::int64_t page) const;
 
+  // The stages of the plan: the labels' widths (a label too wide refused), the paper's columns and
+  // instructions, the cycle in which strips repeat their steps, and the strips the tape needs.
+  void measure_labels();
+  void fit_paper();
+  void find_strip_cycle();
+  void count_strips();
+  // The stages of a strip after its span: where it lies on the page, its ticks and labels, its line, its cut
+  // marks.
+  void place_strip(Strip& strip, std::int64_t index) const;
+  void add_ticks_and_labels(Strip& strip) const;
+  void add_strip_line(Strip& strip) const;
+  void add_cut_marks(Strip& strip) const;
+  // A page's head with its texts and scale checks, on a sheet or a roll.
+  void add_sheet_head(PrintPage& page, const std::string& number) const;
+  void add_roll_head(PrintPage& page, const std::string& number) const;
+
   DocumentLayout layout_;
   Paper paper_;
   PrintTitle title_;
