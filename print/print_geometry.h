@@ -7,6 +7,7 @@
 namespace tape::print {
 
 inline constexpr double MM_PER_POINT = 25.4 / 72;
+inline constexpr double POINTS_PER_MM = 1 / MM_PER_POINT;
 
 // The tape, measured along it from the frame's inner left edge and across it from the frame's inner top edge.
 inline constexpr double BORDER_TOP_MM = mm_of_px(BORDER_TOP_PX);

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "drawing_recordings.h"
+#include "drawing_forms.h"
 #include "failures.h"
 #include "fuzz_support.h"
 #include "svg_drawing.h"
