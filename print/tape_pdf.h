@@ -33,7 +33,7 @@ enum class CellDrawing { placed_forms, painted_by_cairo };
 
 // What a PDF is made of: the document `layout` whose columns are `columns` (its layout.length columns:
 // row1[c] in the top cell of column c, row2[c] in the bottom one), drawn on `paper` (checked by check_paper
-// beforehand) into `out`. `drawing_of` is asked once for each distinct code, when a page first needs it; the
+// beforehand) into `out`. `drawing_of` is asked once for each distinct code, before the first page; the
 // drawings are drawn as svg_drawing.h draws them. `progress` may be empty. The stop request is looked at
 // before each page.
 struct PdfJob {
@@ -51,8 +51,8 @@ struct PdfJob {
 // Writes the PDF of `job`. The file appears at job.out only once it is complete; an earlier file there stays
 // intact on any failure and on a stop. Throws GeneralFailure when the rows do not hold layout.length columns,
 // the print font is missing, a drawing cannot be drawn (naming its code), or the file cannot be created or
-// written (naming the path); GenerationStopped when a stop is requested; and whatever drawing_of or progress
-// throws.
+// written or what cairo writes into it is not as the writer reads it (naming the path); GenerationStopped
+// when a stop is requested; and whatever drawing_of or progress throws.
 void write_tape_pdf(const PdfJob& job);
 
 }  // namespace tape::print

@@ -24,7 +24,6 @@
 #include "flate.h"
 #include "pdf_objects.h"
 #include "pdf_tools.h"
-#include "pdf_update.h"
 #include "print_font.h"
 #include "print_geometry.h"
 #include "print_layout.h"
@@ -430,29 +429,6 @@ TEST_F(TapePdfTest, AnEarlierFileStaysIntactOnEveryFailureAndNothingIsLeftBeside
     }
     EXPECT_EQ(read_text(out), "earlier file");
     EXPECT_EQ(folder_entries(), std::vector<std::string>{"tape.pdf"});
-  }
-}
-
-// The update appended to cairo's file: the catalog again with the viewer preference, a cross-reference
-// section for it alone that points back to cairo's, at the offsets the file will have.
-TEST(PrintAtActualSize, RewritesTheCatalogInAnUpdateAtTheFilesOffsets) {
-  const std::string tail =
-      "7 0 obj\n<< /Type /Catalog\n   /Pages 1 0 R\n>>\nendobj\nxref\n0 9\n0000000000 65535 f \n"
-      "trailer\n<< /Size 9\n   /Root 7 0 R\n   /Info 8 0 R\n>>\nstartxref\n1234\n%%EOF\n";
-  const std::int64_t size = 2000;
-  const std::string update = print_at_actual_size(tail, size);
-  EXPECT_EQ(
-      update,
-      "\n7 0 obj\n<< /Type /Catalog\n   /Pages 1 0 R\n   /ViewerPreferences << /PrintScaling /None >>\n>>\n"
-      "endobj\nxref\n7 1\n0000002001 00000 n \ntrailer\n<< /Size 9 /Root 7 0 R /Info 8 0 R /Prev 1234 >>\n"
-      "startxref\n2101\n%%EOF\n");
-  // The offsets it names: the object one byte in, the section where startxref says.
-  EXPECT_EQ(update.compare(2001 - size, 9, "7 0 obj\n<"), 0);
-  EXPECT_EQ(update.compare(2101 - size, 5, "xref\n"), 0);
-  // Without what it needs, nothing: the writer then fails rather than write a broken file.
-  for (const std::string& broken : {std::string(), std::string("%PDF-1.5 no trailer"),
-                                    tail.substr(tail.find("xref")), tail.substr(0, tail.find("startxref"))}) {
-    EXPECT_TRUE(print_at_actual_size(broken, size).empty()) << broken;
   }
 }
 
