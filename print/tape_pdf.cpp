@@ -259,9 +259,13 @@ class PageDrawer {
   // Looks up the drawing of every code the document shows before its first page. Several writers start
   // together and need the same drawings, whose forms are made once for all of them: each begins its round
   // at a place of its own, so that they make different forms at the same time.
-  void look_up_drawings(std::size_t start) {
+  // The stop request is looked at before each drawing.
+  void look_up_drawings(std::size_t start, const std::stop_token& stop) {
     const std::vector<std::int32_t> codes = distinct_codes(columns_);
-    for (std::size_t i = 0; i < codes.size(); ++i) (void)drawing(codes[(start + i) % codes.size()]);
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+      if (stop.stop_requested()) throw GenerationStopped();
+      (void)drawing(codes[(start + i) % codes.size()]);
+    }
   }
 
   // The drawing of `code`.
@@ -457,7 +461,7 @@ void write_tape_pdf(const PdfJob& job) {
   DrawingRecordings& recordings = thread_recordings();
   recordings.trim(KEPT_RECORDINGS);
   PageDrawer drawer(columns, job.drawing_of, job.cells, recordings);
-  drawer.look_up_drawings(std::hash<std::thread::id>()(std::this_thread::get_id()));
+  drawer.look_up_drawings(std::hash<std::thread::id>()(std::this_thread::get_id()), stop);
   std::vector<PlacedPage> placed_pages;
   {
     PdfSurface pdf(stream, paper);
@@ -483,7 +487,10 @@ void write_tape_pdf(const PdfJob& job) {
     if (!read) unreadable(out, "找不到 PDF 的目录对象");
     PdfUpdate update(*read, stream.written, [&file](std::string_view bytes) { file.write(bytes); });
     const std::vector<std::int64_t> form_numbers = write_forms(update, drawer.forms());
-    for (const PlacedPage& page : placed_pages) write_placed_page(update, page, drawer, form_numbers, out);
+    for (const PlacedPage& page : placed_pages) {
+      if (stop.stop_requested()) throw GenerationStopped();
+      write_placed_page(update, page, drawer, form_numbers, out);
+    }
     update.finish();
   }
   file.commit();

@@ -163,10 +163,11 @@ TEST(PdfObjects, WhatCannotBeReadIsNotRead) {
   EXPECT_TRUE(object_offsets(file.substr(0, file.rfind("startxref"))).empty());
   const std::size_t table = file.find("xref\n");
   std::string bad_entry = file;
-  bad_entry.replace(table + 9 + 20 + 17, 1, "x");  // the first entry in use is neither n nor f
+  bad_entry[table + 9 + 20 + 17] = 'x';  // the first entry in use is neither n nor f
   EXPECT_TRUE(object_offsets(bad_entry).empty());
-  std::string beyond = file;
-  beyond.replace(beyond.rfind("startxref") + 10, std::to_string(table).size(), "99999");
+  const std::size_t where = file.rfind("startxref") + 10;
+  const std::string beyond =
+      file.substr(0, where) + "99999" + file.substr(where + std::to_string(table).size());
   EXPECT_TRUE(object_offsets(beyond).empty());
 }
 
