@@ -60,6 +60,11 @@ cairo_status_t write_to_stream(void* closure, const unsigned char* data, unsigne
   return CAIRO_STATUS_SUCCESS;
 }
 
+// What the writer says when cairo's file is not as it reads it.
+constexpr std::string_view UNREADABLE_PAGE_TEXT = "cairo 写出的页面无法识别";
+constexpr std::string_view UNREADABLE_RESOURCES_TEXT = "cairo 写出的页面资源无法识别";
+constexpr std::string_view NO_CATALOG_TEXT = "找不到 PDF 的目录对象";
+
 [[noreturn]] void unreadable(const std::filesystem::path& out, std::string_view what) {
   throw GeneralFailure("无法写入 PDF 文件 " + path_text(out) + ": " + std::string(what));
 }
@@ -256,10 +261,10 @@ class PageDrawer {
     return placed;
   }
 
-  // Looks up the drawing of every code the document shows before its first page. Several writers start
-  // together and need the same drawings, whose forms are made once for all of them: each begins its round
-  // at a place of its own, so that they make different forms at the same time.
-  // The stop request is looked at before each drawing.
+  // Looks up the drawing of every code the document shows, before its first page, looking at the stop
+  // request before each. Several writers start together and need the same drawings, whose forms are made
+  // once for all of them: each begins its round at a place of its own, so that they make different forms at
+  // the same time.
   void look_up_drawings(std::size_t start, const std::stop_token& stop) {
     const std::vector<std::int32_t> codes = distinct_codes(columns_);
     for (std::size_t i = 0; i < codes.size(); ++i) {
@@ -418,11 +423,11 @@ void write_placed_page(PdfUpdate& update, const PlacedPage& page, PageDrawer& dr
   std::string resources = page.cairo.resources_value;
   if (const std::optional<pdf::Span> xobjects = pdf::entry_in(resources, "/XObject")) {
     const std::optional<std::size_t> end = pdf::dictionary_end(text_of(resources, *xobjects));
-    if (!end) unreadable(out, "cairo 写出的页面资源无法识别");
+    if (!end) unreadable(out, UNREADABLE_RESOURCES_TEXT);
     resources.insert(xobjects->at + *end, names + " ");
   } else {
     const std::optional<std::size_t> end = pdf::dictionary_end(resources);
-    if (!end) unreadable(out, "cairo 写出的页面资源无法识别");
+    if (!end) unreadable(out, UNREADABLE_RESOURCES_TEXT);
     resources.insert(*end, "   /XObject <<" + names + " >>\n");
   }
   update.write_object(page.cairo.resources, resources);
@@ -430,12 +435,28 @@ void write_placed_page(PdfUpdate& update, const PlacedPage& page, PageDrawer& dr
   std::string page_value = page.cairo.page_value;
   const std::optional<pdf::Span> contents = pdf::entry_in(page_value, "/Contents");
   if (!contents || !pdf::reference_value(text_of(page_value, *contents))) {
-    unreadable(out, "cairo 写出的页面无法识别");
+    unreadable(out, UNREADABLE_PAGE_TEXT);
   }
   page_value.replace(
       contents->at, contents->length,
       "[ " + std::to_string(content_number) + " 0 R " + std::string(text_of(page_value, *contents)) + " ]");
   update.write_object(page.cairo.page, page_value);
+}
+
+// Appends the update to cairo's file of `cairo_size` bytes, which ends with `tail`: the forms placed, and the
+// pages again with their cells. The stop request is looked at before each page.
+void write_update(std::string_view tail, std::int64_t cairo_size, PageDrawer& drawer,
+                  const std::vector<PlacedPage>& placed_pages, const std::stop_token& stop,
+                  const std::filesystem::path& out, AtomicFile& file) {
+  const std::optional<PdfTail> read = read_pdf_tail(tail);
+  if (!read) unreadable(out, NO_CATALOG_TEXT);
+  PdfUpdate update(*read, cairo_size, [&file](std::string_view bytes) { file.write(bytes); });
+  const std::vector<std::int64_t> form_numbers = write_forms(update, drawer.forms());
+  for (const PlacedPage& page : placed_pages) {
+    if (stop.stop_requested()) throw GenerationStopped();
+    write_placed_page(update, page, drawer, form_numbers, out);
+  }
+  update.finish();
 }
 
 }  // namespace
@@ -477,21 +498,13 @@ void write_tape_pdf(const PdfJob& job) {
       const std::string written = pdf.show_page(out);
       if (!strips.empty()) {
         const std::optional<CairoPage> cairo_page = read_cairo_page(written);
-        if (!cairo_page) unreadable(out, "cairo 写出的页面无法识别");
+        if (!cairo_page) unreadable(out, UNREADABLE_PAGE_TEXT);
         placed_pages.push_back({*cairo_page, height_points, std::move(strips)});
       }
       if (job.progress) job.progress(index + 1, pages);
     }
-    const std::string tail = pdf.finish(out);
-    const std::optional<PdfTail> read = read_pdf_tail(tail);
-    if (!read) unreadable(out, "找不到 PDF 的目录对象");
-    PdfUpdate update(*read, stream.written, [&file](std::string_view bytes) { file.write(bytes); });
-    const std::vector<std::int64_t> form_numbers = write_forms(update, drawer.forms());
-    for (const PlacedPage& page : placed_pages) {
-      if (stop.stop_requested()) throw GenerationStopped();
-      write_placed_page(update, page, drawer, form_numbers, out);
-    }
-    update.finish();
+    const std::string tail = pdf.finish(out);  // before stream.written is read: cairo writes its end here
+    write_update(tail, stream.written, drawer, placed_pages, stop, out, file);
   }
   file.commit();
 }
