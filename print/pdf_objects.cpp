@@ -257,15 +257,6 @@ std::optional<Object> object_at(std::string_view file, std::size_t at, const Obj
   return object;
 }
 
-std::vector<Object> objects_from(std::string_view file, std::size_t at) {
-  std::vector<Object> objects;
-  for (std::optional<Object> object = object_at(file, at); object; object = object_at(file, at)) {
-    objects.push_back(*object);
-    at = object->whole.at + object->whole.length;
-  }
-  return objects;
-}
-
 ObjectOffsets object_offsets(std::string_view file) {
   const std::size_t startxref = file.rfind("startxref");
   if (startxref == std::string_view::npos) return {};

@@ -61,10 +61,6 @@ using ObjectOffsets = std::map<std::int64_t, std::size_t>;
 [[nodiscard]] std::optional<Object> object_at(std::string_view file, std::size_t at,
                                               const ObjectOffsets* offsets = nullptr);
 
-// The objects one after another from `at` up to the first that cannot be read (or whose stream length is
-// given by a reference): what cairo writes after a page's content.
-[[nodiscard]] std::vector<Object> objects_from(std::string_view file, std::size_t at);
-
 // Where each object in use starts, from the cross-reference table that the file's last "startxref" names
 // (one classic table; a file with updates has only its last section read). Empty when there is none.
 [[nodiscard]] ObjectOffsets object_offsets(std::string_view file);

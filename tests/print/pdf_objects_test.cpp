@@ -136,13 +136,6 @@ TEST(PdfObjects, AreReadWithTheirStreamsThroughTheCrossReferenceTable) {
   ASSERT_TRUE(catalog);
   EXPECT_FALSE(catalog->has_stream);
   EXPECT_EQ(text_of(file, catalog->value), "<< /Type /Catalog >>");
-
-  // One after another, up to the first whose length is given by a reference.
-  const std::vector<Object> run = objects_from(file, offsets.at(2));
-  ASSERT_EQ(run.size(), 3u);
-  EXPECT_EQ(run[0].number, 2);
-  EXPECT_EQ(run[2].number, 4);
-  EXPECT_TRUE(objects_from(file, offsets.at(1)).empty());
 }
 
 TEST(PdfObjects, WhatCannotBeReadIsNotRead) {
