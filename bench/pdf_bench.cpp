@@ -1,9 +1,10 @@
 // The print-ready PDF of a 100 m tape document (5000 columns of the new-tape book, 700 distinct drawings of
 // the build's real code pages) on each paper: the time on one core (the writer uses only the calling thread),
 // the file's size and the process's peak memory. Targets: at most 1 s and 5 MB. The drawings are processed
-// before the timing, as a generation holds them already. A thread draws each drawing once and keeps it for
-// its next PDFs: "cold" times a thread's first PDF, the others its later ones (the segments of a long new
-// tape).
+// before the timing, as a generation holds them already. The process makes each drawing's form once and
+// keeps it for its next PDFs: "cold" times a PDF whose drawings the process has not drawn yet (a job's first;
+// each round's drawings differ from the last round's by a comment after them), the others later ones (the
+// segments of a long new tape).
 
 #include <benchmark/benchmark.h>
 
@@ -65,19 +66,31 @@ void BM_TapePdf100m(benchmark::State& state, const char* paper_text, bool cold) 
   const tape::DocumentLayout layout = tape::new_tape::segment_layout(COLUMNS, 0, 1);
   const tape::CodeRows columns = tape::code_rows_slice(tape::new_tape::NEW_TAPE_BOOK_SIZE, 0, COLUMNS);
   const tape::print::Paper paper = tape::print::parse_paper(paper_text);
-  const tape::DrawingSource source = [](std::int32_t code) { return drawings().at(code); };
+  // For a cold round, drawings that no round before has shown.
+  std::unordered_map<std::int32_t, std::shared_ptr<const std::string>> fresh;
+  int round = 0;
+  const auto make_fresh = [&] {
+    ++round;
+    for (const auto& [code, drawing] : drawings()) {
+      fresh[code] = std::make_shared<const std::string>(*drawing + "<!-- " + std::to_string(round) + " -->");
+    }
+  };
+  const tape::DrawingSource source = [&](std::int32_t code) {
+    return cold ? fresh.at(code) : drawings().at(code);
+  };
   const fs::path out =
       fs::temp_directory_path() /
       ("pdf_bench_" + std::to_string(std::hash<std::thread::id>()(std::this_thread::get_id())) + "_" +
        paper.name + ".pdf");
   const auto write = [&] { tape::print::write_tape_pdf({out, layout, columns, source, paper}); };
-  if (!cold) write();  // this thread's recordings
+  if (!cold) write();  // the process's forms of the drawings
   for (auto _ : state) {
     if (cold) {
-      std::thread(write).join();  // a new thread: no recordings yet
-    } else {
-      write();
+      state.PauseTiming();
+      make_fresh();
+      state.ResumeTiming();
     }
+    write();
   }
   state.counters["MB"] = static_cast<double>(fs::file_size(out)) / 1e6;
   state.counters["pages"] = static_cast<double>(tape::print::PrintPlan(layout, paper).page_count());

@@ -30,13 +30,4 @@ cairo_surface_t* DrawingRecordings::recording(std::int32_t code, const std::stri
   return surface;
 }
 
-std::optional<std::string> drawing_refusal(const std::string& markup) {
-  try {
-    cairo_surface_destroy(record_svg_drawing(markup));
-    return std::nullopt;
-  } catch (const GeneralFailure& refused) {
-    return refused.what();
-  }
-}
-
 }  // namespace tape::print

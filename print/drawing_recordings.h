@@ -1,12 +1,11 @@
-// Processed drawings as cairo recording surfaces (svg_drawing.h), each distinct drawing once: a PDF surface
-// stores a recording surface as one form object however many cells paint it. One set belongs to one PDF and
-// one thread.
+// Processed drawings as cairo recording surfaces (svg_drawing.h), each distinct drawing once, for the cells
+// that cairo paints itself (drawing_forms.h): a PDF surface stores a recording surface as one form object
+// however many cells paint it. One set belongs to one thread.
 #pragma once
 
 #include <cairo.h>
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -31,9 +30,6 @@ class DrawingRecordings {
  private:
   std::unordered_map<std::string, cairo_surface_t*> by_markup_;
 };
-
-// Why recording() cannot draw `markup` (the reason alone, without the code); none when it can.
-[[nodiscard]] std::optional<std::string> drawing_refusal(const std::string& markup);
 
 // The calling thread's set, destroyed when the thread ends.
 [[nodiscard]] DrawingRecordings& thread_recordings();

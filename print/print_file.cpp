@@ -1,7 +1,7 @@
 #include "print_file.h"
 
 #include "console.h"
-#include "drawing_recordings.h"
+#include "drawing_forms.h"
 #include "file_system.h"
 #include "print_layout.h"
 #include "print_text.h"

@@ -6,6 +6,8 @@
 
 namespace tape::print {
 
+inline constexpr double POINTS_PER_MM = 1 / MM_PER_POINT;
+
 // The tape, measured along it from the frame's inner left edge and across it from the frame's inner top edge.
 inline constexpr double BORDER_TOP_MM = mm_of_px(BORDER_TOP_PX);
 inline constexpr double BORDER_RIGHT_MM = mm_of_px(BORDER_RIGHT_PX);

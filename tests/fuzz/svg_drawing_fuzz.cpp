@@ -1,14 +1,16 @@
 // Fuzz target: a print file's drawing of arbitrary markup. Either it is drawn (a recording of a finite,
 // positive size whose cairo status is fine) or it is refused with a reason; the same markup gets the same
-// answer again, and the pre-check says what the drawing does.
+// answer again, and the pre-check says what the drawing does. A drawing drawn has a form to copy into print
+// files, or none (cairo then paints it): a form is its objects with every reference among them in place.
 
 #include <cairo.h>
 
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <string>
 
-#include "drawing_recordings.h"
+#include "drawing_forms.h"
 #include "failures.h"
 #include "fuzz_support.h"
 #include "svg_drawing.h"
@@ -57,5 +59,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             second.height_mm == first.height_mm,
         "drawing again gives the same", first.refusal.value_or(""));
   check(tape::print::drawing_refusal(markup) == first.refusal, "the pre-check agrees with the drawing");
+  if (!first.refusal) {
+    const std::shared_ptr<const tape::print::DrawingForm> form = tape::print::drawing_form(1, markup);
+    check(form != nullptr, "a drawing drawn has a form, perhaps of no objects");
+    if (!form->objects.empty()) {
+      check(form->objects.front().body.find("/Subtype /Form") != std::string::npos, "a form comes first");
+    }
+    for (const tape::print::FormObject& object : form->objects) {
+      for (const tape::print::FormObject::Link& link : object.links) {
+        check(link.target < form->objects.size(), "a reference names one of the form's objects");
+        check(link.span.at + link.span.length <= object.body.size() &&
+                  object.body.compare(link.span.at + link.span.length - 1, 1, "R") == 0,
+              "a reference stands where it is said to");
+      }
+    }
+    check(tape::print::drawing_form(1, markup) == form, "a drawing's form is made once");
+  }
   return 0;
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "drawing_forms.h"
 #include "drawing_recordings.h"
 #include "drawing_text.h"
 #include "failures.h"

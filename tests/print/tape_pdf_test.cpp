@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <regex>
 #include <stdexcept>
 #include <thread>
@@ -20,6 +21,8 @@
 
 #include "code_folder.h"
 #include "failures.h"
+#include "flate.h"
+#include "pdf_objects.h"
 #include "pdf_tools.h"
 #include "print_font.h"
 #include "print_geometry.h"
@@ -132,14 +135,17 @@ TEST_F(TapePdfTest, WritesThePlannedVectorPagesAtThePapersExactSize) {
         EXPECT_LT(page.height_mm, paper.height_mm);
       }
     }
-    // Viewers are asked to print at actual size: the catalog the last cross-reference section points to
-    // carries the preference, and poppler reads the file with its update.
+    // Viewers are asked to print at actual size: the catalog that the last cross-reference section and its
+    // trailer name carries the preference, and poppler reads the file with its update.
     const std::string bytes = testing_support::read_text(out);
     const std::size_t last_table =
         static_cast<std::size_t>(std::stoll(bytes.substr(bytes.rfind("startxref") + 10)));
     EXPECT_EQ(bytes.compare(last_table, 5, "xref\n"), 0);
-    const std::size_t entry = bytes.find('\n', bytes.find('\n', last_table) + 1) + 1;
-    const std::size_t catalog = static_cast<std::size_t>(std::stoll(bytes.substr(entry, 10)));
+    const std::string trailer = bytes.substr(bytes.rfind("trailer"));
+    const std::int64_t root = std::stoll(trailer.substr(trailer.find("/Root ") + 6));
+    const pdf::ObjectOffsets last_section = pdf::object_offsets(bytes);
+    ASSERT_TRUE(last_section.contains(root));
+    const std::size_t catalog = last_section.at(root);
     const std::string object = bytes.substr(catalog, bytes.find("endobj", catalog) - catalog);
     EXPECT_NE(object.find("/Type /Catalog"), std::string::npos) << object;
     EXPECT_NE(object.find("/ViewerPreferences << /PrintScaling /None >>"), std::string::npos) << object;
@@ -426,29 +432,6 @@ TEST_F(TapePdfTest, AnEarlierFileStaysIntactOnEveryFailureAndNothingIsLeftBeside
   }
 }
 
-// The update appended to cairo's file: the catalog again with the viewer preference, a cross-reference
-// section for it alone that points back to cairo's, at the offsets the file will have.
-TEST(PrintAtActualSize, RewritesTheCatalogInAnUpdateAtTheFilesOffsets) {
-  const std::string tail =
-      "7 0 obj\n<< /Type /Catalog\n   /Pages 1 0 R\n>>\nendobj\nxref\n0 9\n0000000000 65535 f \n"
-      "trailer\n<< /Size 9\n   /Root 7 0 R\n   /Info 8 0 R\n>>\nstartxref\n1234\n%%EOF\n";
-  const std::int64_t size = 2000;
-  const std::string update = print_at_actual_size(tail, size);
-  EXPECT_EQ(
-      update,
-      "\n7 0 obj\n<< /Type /Catalog\n   /Pages 1 0 R\n   /ViewerPreferences << /PrintScaling /None >>\n>>\n"
-      "endobj\nxref\n7 1\n0000002001 00000 n \ntrailer\n<< /Size 9 /Root 7 0 R /Info 8 0 R /Prev 1234 >>\n"
-      "startxref\n2101\n%%EOF\n");
-  // The offsets it names: the object one byte in, the section where startxref says.
-  EXPECT_EQ(update.compare(2001 - size, 9, "7 0 obj\n<"), 0);
-  EXPECT_EQ(update.compare(2101 - size, 5, "xref\n"), 0);
-  // Without what it needs, nothing: the writer then fails rather than write a broken file.
-  for (const std::string& broken : {std::string(), std::string("%PDF-1.5 no trailer"),
-                                    tail.substr(tail.find("xref")), tail.substr(0, tail.find("startxref"))}) {
-    EXPECT_TRUE(print_at_actual_size(broken, size).empty()) << broken;
-  }
-}
-
 TEST_F(TapePdfTest, FailuresBeforeWritingLeaveNoFile) {
   std::stop_source stop;
   stop.request_stop();
@@ -512,6 +495,244 @@ TEST_F(TapePdfTest, SeveralFilesWrittenAtOnceComeOutAsWrittenAlone) {
     for (std::size_t i = 0; i < jobs.size(); ++i) {
       SCOPED_TRACE(jobs[i].paper);
       EXPECT_TRUE(without_date(path(i, "together")) == without_date(path(i, "alone")));
+    }
+  }
+}
+
+// Reading a print file as a PDF reader does: every cross-reference section (the update's before cairo's),
+// the pages, their content streams inflated, and the forms they name.
+class PdfFile {
+ public:
+  explicit PdfFile(const fs::path& path) : bytes_(read_text(path)) {
+    std::string_view rest = bytes_;
+    for (;;) {
+      const pdf::ObjectOffsets section = pdf::object_offsets(rest);
+      if (section.empty()) break;
+      for (const auto& [number, offset] : section) offsets_.emplace(number, offset);
+      const std::size_t end = rest.rfind("%%EOF", rest.rfind("startxref"));
+      if (end == std::string_view::npos) break;
+      rest = rest.substr(0, end + 5);
+    }
+    const std::string trailer = bytes_.substr(bytes_.rfind("trailer"));
+    root_ = std::stoll(trailer.substr(trailer.find("/Root ") + 6));
+  }
+
+  [[nodiscard]] std::vector<std::int64_t> pages() const {
+    const std::string kids = entry(reference(value(root_), "/Pages"), "/Kids");
+    std::vector<std::int64_t> numbers;
+    for (const pdf::Reference& kid : pdf::references_in(kids)) numbers.push_back(kid.number);
+    return numbers;
+  }
+
+  // The page's content streams, inflated, in order.
+  [[nodiscard]] std::vector<std::string> contents(std::int64_t page) const {
+    std::vector<std::string> streams;
+    for (const pdf::Reference& stream : pdf::references_in(entry(page, "/Contents"))) {
+      streams.push_back(inflated_stream(stream.number));
+    }
+    return streams;
+  }
+
+  // What the form named `name` on `page` draws: its content, inflated.
+  [[nodiscard]] std::string form(std::int64_t page, const std::string& name) const {
+    const std::string resources = value(reference(value(page), "/Resources"));
+    const std::optional<pdf::Span> xobjects = pdf::entry_in(resources, "/XObject");
+    if (!xobjects) throw std::runtime_error("no forms on page " + std::to_string(page));
+    const std::string names = resources.substr(xobjects->at, xobjects->length);
+    const std::optional<pdf::Span> form = pdf::entry_in(names, name);
+    if (!form) throw std::runtime_error("no form " + name + " on page " + std::to_string(page));
+    return inflated_stream(*pdf::reference_value(names.substr(form->at, form->length)));
+  }
+
+ private:
+  [[nodiscard]] pdf::Object object(std::int64_t number) const {
+    const std::optional<pdf::Object> found = pdf::object_at(bytes_, offsets_.at(number), &offsets_);
+    if (!found) throw std::runtime_error("object " + std::to_string(number) + " cannot be read");
+    return *found;
+  }
+  [[nodiscard]] std::string value(std::int64_t number) const {
+    const pdf::Object found = object(number);
+    return bytes_.substr(found.value.at, found.value.length);
+  }
+  [[nodiscard]] std::string inflated_stream(std::int64_t number) const {
+    const pdf::Object found = object(number);
+    const std::optional<std::string> bytes =
+        inflated(std::string_view(bytes_).substr(found.stream.at, found.stream.length), 100'000'000);
+    if (!bytes) throw std::runtime_error("stream " + std::to_string(number) + " cannot be inflated");
+    return *bytes;
+  }
+  [[nodiscard]] std::string entry(std::int64_t number, std::string_view key) const {
+    const std::string text = value(number);
+    const std::optional<pdf::Span> span = pdf::entry_in(text, key);
+    if (!span) throw std::runtime_error(std::string(key) + " missing in object " + std::to_string(number));
+    return text.substr(span->at, span->length);
+  }
+  [[nodiscard]] std::int64_t reference(const std::string& dictionary, std::string_view key) const {
+    const std::optional<pdf::Span> span = pdf::entry_in(dictionary, key);
+    if (!span) throw std::runtime_error(std::string(key) + " missing");
+    return *pdf::reference_value(dictionary.substr(span->at, span->length));
+  }
+
+  std::string bytes_;
+  pdf::ObjectOffsets offsets_;
+  std::int64_t root_ = 0;
+};
+
+// A drawing's form painted in a page's content: "q", the matrix, the form (with cairo, after its alpha),
+// "Q".
+struct PaintedForm {
+  std::string matrix;
+  std::string name;
+};
+
+struct ContentParts {
+  std::vector<PaintedForm> forms;
+  std::string rest;  // the content without them
+};
+
+ContentParts parts_of(const std::string& content) {
+  std::vector<std::string> lines;
+  std::size_t from = 0;
+  while (from < content.size()) {
+    const std::size_t end = content.find('\n', from);
+    lines.push_back(content.substr(from, end == std::string::npos ? std::string::npos : end - from));
+    from = end == std::string::npos ? content.size() : end + 1;
+  }
+  static const std::regex paint(R"((?:/a\d+ gs )?(/x\d+) Do)");
+  ContentParts parts;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    std::smatch match;
+    if (i + 3 < lines.size() && lines[i] == "q" && lines[i + 1].ends_with(" cm") &&
+        std::regex_match(lines[i + 2], match, paint) && lines[i + 3] == "Q") {
+      parts.forms.push_back({lines[i + 1].substr(0, lines[i + 1].size() - 3), match[1]});
+      i += 3;
+    } else {
+      parts.rest += lines[i] + "\n";
+    }
+  }
+  return parts;
+}
+
+// cairo draws the page as before but the cells; the writer places every cell's form with the matrix cairo
+// writes when it paints the cell itself, in content of its own before cairo's, and the forms are what cairo
+// writes for the drawings: so the pages are the same as those cairo paints alone.
+TEST_F(TapePdfTest, CellsArePlacedAsCairoPaintsThem) {
+  const std::vector<PageCase> cases = {
+      {old_layout(40, 0), "a4"},
+      {old_layout(100, 12.35), "letter"},
+      {old_layout(100, 5), "roll:60x1000"},
+      {new_layout(600, 4700, 1), "roll:62.5x5080"},
+      {new_layout(250, 0, 2), "a3"},
+  };
+  for (const PageCase& c : cases) {
+    SCOPED_TRACE(c.paper + ", " + std::to_string(c.layout.length) + " columns");
+    const Paper paper = parse_paper(c.paper);
+    const CodeRows columns = columns_of(700, 0, c.layout.length);
+    const fs::path placed_path = folder_.path() / "placed.pdf";
+    const fs::path painted_path = folder_.path() / "painted.pdf";
+    write_tape_pdf({placed_path, c.layout, columns, plain_source(), paper});
+    PdfJob painted_job{painted_path, c.layout, columns, plain_source(), paper};
+    painted_job.cells = CellDrawing::painted_by_cairo;
+    write_tape_pdf(painted_job);
+    const PdfFile placed(placed_path);
+    const PdfFile painted(painted_path);
+    const std::vector<std::int64_t> placed_pages = placed.pages();
+    const std::vector<std::int64_t> painted_pages = painted.pages();
+    ASSERT_EQ(placed_pages.size(), painted_pages.size());
+    std::size_t cells = 0;
+    for (std::size_t p = 0; p < painted_pages.size(); ++p) {
+      SCOPED_TRACE("page " + std::to_string(p + 1));
+      const std::vector<std::string> by_cairo = painted.contents(painted_pages[p]);
+      const std::vector<std::string> by_writer = placed.contents(placed_pages[p]);
+      ASSERT_EQ(by_cairo.size(), 1u);
+      ASSERT_EQ(by_writer.size(), 2u);
+      const ContentParts reference = parts_of(by_cairo[0]);
+      const ContentParts own = parts_of(by_writer[0]);
+      const ContentParts rest = parts_of(by_writer[1]);
+      EXPECT_TRUE(rest.forms.empty());
+      EXPECT_TRUE(rest.rest == reference.rest);
+      // The writer's content: the cells in a state of their own, the page turned as cairo turns its own.
+      EXPECT_EQ(own.rest, "q\n" + reference.rest.substr(0, reference.rest.find('\n') + 1) + "Q\n");
+      ASSERT_EQ(own.forms.size(), reference.forms.size());
+      for (std::size_t i = 0; i < own.forms.size(); ++i) {
+        EXPECT_EQ(own.forms[i].matrix, reference.forms[i].matrix) << "cell " << i;
+        EXPECT_EQ(placed.form(placed_pages[p], own.forms[i].name),
+                  painted.form(painted_pages[p], reference.forms[i].name))
+            << "cell " << i;
+      }
+      cells += own.forms.size();
+    }
+    EXPECT_EQ(cells, 2 * static_cast<std::size_t>(c.layout.length));
+  }
+}
+
+// Drawings of every kind the cells may hold, with groups of their own (opacity), beyond their box, empty
+// (which cairo does not write as a form: cairo paints those itself), strokes and arcs; rendered at 300 dpi,
+// the pages the writer makes are those cairo makes alone, pixel for pixel.
+TEST_F(TapePdfTest, PagesOfEveryKindOfDrawingRenderAsCairoPaintsThem) {
+  const DrawingSource kinds = [](std::int32_t code) {
+    const std::string size = std::string("width=\"") + CELL_PX + "\" height=\"" + CELL_PX + "\"";
+    const int at = 4 + code % 20;
+    std::string markup;
+    switch (code % 5) {
+      case 0:
+        markup = drawing_for(code);
+        break;
+      case 1:
+        markup = "<svg " + size + "><rect " + size + "/><g opacity=\"0.5\"><rect x=\"" + std::to_string(at) +
+                 "\" y=\"10\" width=\"20\" height=\"20\" fill=\"white\"/></g></svg>";
+        break;
+      case 2:
+        markup = "<svg " + size + "><rect x=\"" + std::to_string(at) +
+                 "\" y=\"28\" width=\"56\" height=\"56\"/></svg>";
+        break;
+      case 3:
+        markup = "<svg " + size + "></svg>";
+        break;
+      default:
+        markup = "<svg " + size + "><circle cx=\"28\" cy=\"28\" r=\"" + std::to_string(at) +
+                 "\" fill=\"none\" stroke=\"black\" stroke-width=\"3\"/><path d=\"M5 5 A 10 10 0 0 1 25 " +
+                 std::to_string(at) + "\" stroke=\"black\" fill=\"none\" stroke-dasharray=\"2 1\"/></svg>";
+    }
+    return std::make_shared<const std::string>(markup);
+  };
+  for (const std::string paper_name : {"a4", "roll:60x300"}) {
+    SCOPED_TRACE(paper_name);
+    const DocumentLayout layout = old_layout(30, 0);
+    const Paper paper = parse_paper(paper_name);
+    const CodeRows columns = columns_of(15, 0, layout.length);
+    const fs::path placed_path = folder_.path() / "placed.pdf";
+    const fs::path painted_path = folder_.path() / "painted.pdf";
+    write_tape_pdf({placed_path, layout, columns, kinds, paper});
+    PdfJob painted_job{painted_path, layout, columns, kinds, paper};
+    painted_job.cells = CellDrawing::painted_by_cairo;
+    write_tape_pdf(painted_job);
+    // Both kinds of cell on the first page: the writer's forms, and the empty drawings cairo paints.
+    const PdfFile placed(placed_path);
+    const std::vector<std::string> first_page = placed.contents(placed.pages().front());
+    ASSERT_EQ(first_page.size(), 2u);
+    EXPECT_FALSE(parts_of(first_page[0]).forms.empty());
+
+    const fs::path placed_pages = folder_.path() / "placed";
+    const fs::path painted_pages = folder_.path() / "painted";
+    fs::remove_all(placed_pages);
+    fs::remove_all(painted_pages);
+    fs::create_directories(placed_pages);
+    fs::create_directories(painted_pages);
+    const std::vector<fs::path> by_writer = rasterise(placed_path, 300, placed_pages);
+    const std::vector<fs::path> by_cairo = rasterise(painted_path, 300, painted_pages);
+    ASSERT_EQ(by_writer.size(), by_cairo.size());
+    ASSERT_FALSE(by_writer.empty());
+    for (std::size_t p = 0; p < by_writer.size(); ++p) {
+      const GreyImage mine = read_pgm(by_writer[p]);
+      const GreyImage cairos = read_pgm(by_cairo[p]);
+      ASSERT_EQ(mine.width, cairos.width);
+      ASSERT_EQ(mine.height, cairos.height);
+      std::size_t differ = 0;
+      for (std::size_t i = 0; i < mine.pixels.size(); ++i) differ += mine.pixels[i] != cairos.pixels[i];
+      EXPECT_EQ(differ, 0u) << "page " << p + 1;
+      // The page shows the cells at all: some black on it.
+      EXPECT_LT(*std::min_element(mine.pixels.begin(), mine.pixels.end()), 64);
     }
   }
 }
