@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include "failures.h"
+#include "print_text.h"
 
 namespace tape::print {
 
@@ -13,7 +14,7 @@ std::string deflated(std::string_view bytes) {
   const int status =
       compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(bytes.data()),
                 static_cast<uLong>(bytes.size()), Z_BEST_SPEED);
-  if (status != Z_OK) throw GeneralFailure("无法压缩 PDF 的数据流: zlib 错误 " + std::to_string(status));
+  if (status != Z_OK) throw GeneralFailure(cannot_compress_text(status));
   out.resize(size);
   return out;
 }

@@ -26,6 +26,23 @@ std::string label_too_long_text(std::int64_t label) {
   return "码带标签过长，无法打印: " + std::to_string(label);
 }
 
+std::string cannot_write_pdf_text(const std::string& path, std::string_view why) {
+  return "无法写入 PDF 文件 " + path + ": " + std::string(why);
+}
+
+std::string code_without_drawing_text(std::int32_t code) {
+  return "码 " + std::to_string(code) + " 没有图形";
+}
+
+std::string columns_mismatch_text(std::int64_t columns, std::size_t top, std::size_t bottom) {
+  return "码带的列数与码行不符: " + std::to_string(columns) + " 列，码行有 " + std::to_string(top) + " 和 " +
+         std::to_string(bottom) + " 个码";
+}
+
+std::string cannot_compress_text(int status) {
+  return "无法压缩 PDF 的数据流: zlib 错误 " + std::to_string(status);
+}
+
 std::string print_file_saved_text(const std::string& path) { return "pdf 文件已保存至" + path; }
 
 std::string unknown_paper_text(std::string_view paper) {

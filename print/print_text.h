@@ -38,6 +38,16 @@ inline constexpr std::string_view STRIP_SEPARATOR = "  ";
 inline constexpr char NO_PRINTABLE_COLUMN_TEXT[] = "码带没有可打印的列";
 [[nodiscard]] std::string label_too_long_text(std::int64_t label);  // "码带标签过长，无法打印: …"
 
+// The PDF writer's own failures: "无法写入 PDF 文件 …: " + why, the whys, "码 12 没有图形",
+// "码带的列数与码行不符: 3 列，码行有 3 和 2 个码", "无法压缩 PDF 的数据流: zlib 错误 -2".
+[[nodiscard]] std::string cannot_write_pdf_text(const std::string& path, std::string_view why);
+inline constexpr std::string_view UNREADABLE_PAGE_TEXT = "cairo 写出的页面无法识别";
+inline constexpr std::string_view UNREADABLE_RESOURCES_TEXT = "cairo 写出的页面资源无法识别";
+inline constexpr std::string_view NO_CATALOG_TEXT = "找不到 PDF 的目录对象";
+[[nodiscard]] std::string code_without_drawing_text(std::int32_t code);
+[[nodiscard]] std::string columns_mismatch_text(std::int64_t columns, std::size_t top, std::size_t bottom);
+[[nodiscard]] std::string cannot_compress_text(int status);
+
 // "pdf 文件已保存至…"
 [[nodiscard]] std::string print_file_saved_text(const std::string& path);
 

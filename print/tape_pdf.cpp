@@ -25,6 +25,7 @@
 #include "print_font.h"
 #include "print_geometry.h"
 #include "print_layout.h"
+#include "print_text.h"
 
 namespace tape::print {
 
@@ -60,13 +61,8 @@ cairo_status_t write_to_stream(void* closure, const unsigned char* data, unsigne
   return CAIRO_STATUS_SUCCESS;
 }
 
-// What the writer says when cairo's file is not as it reads it.
-constexpr std::string_view UNREADABLE_PAGE_TEXT = "cairo 写出的页面无法识别";
-constexpr std::string_view UNREADABLE_RESOURCES_TEXT = "cairo 写出的页面资源无法识别";
-constexpr std::string_view NO_CATALOG_TEXT = "找不到 PDF 的目录对象";
-
 [[noreturn]] void unreadable(const std::filesystem::path& out, std::string_view what) {
-  throw GeneralFailure("无法写入 PDF 文件 " + path_text(out) + ": " + std::string(what));
+  throw GeneralFailure(cannot_write_pdf_text(path_text(out), what));
 }
 
 // Owns the PDF surface and its context. On the way out after a failure or a stop the stream is abandoned
@@ -278,7 +274,7 @@ class PageDrawer {
     const auto found = by_code_.find(code);
     if (found != by_code_.end()) return found->second;
     const std::shared_ptr<const std::string> markup = drawing_of_(code);
-    if (!markup) throw GeneralFailure("码 " + std::to_string(code) + " 没有图形");
+    if (!markup) throw GeneralFailure(code_without_drawing_text(code));
     DocumentDrawing drawing;
     if (cells_ == CellDrawing::placed_forms) drawing.form = drawing_form(code, *markup);
     if (!drawing.placed()) drawing.recording = cairo_surface_reference(recordings_.recording(code, *markup));
@@ -470,9 +466,7 @@ void write_tape_pdf(const PdfJob& job) {
   const PrintPlan plan(layout, paper, job.title);
   const auto length = static_cast<std::size_t>(layout.length);
   if (columns.row1.size() != length || columns.row2.size() != length) {
-    throw GeneralFailure("码带的列数与码行不符: " + std::to_string(layout.length) + " 列，码行有 " +
-                         std::to_string(columns.row1.size()) + " 和 " + std::to_string(columns.row2.size()) +
-                         " 个码");
+    throw GeneralFailure(columns_mismatch_text(layout.length, columns.row1.size(), columns.row2.size()));
   }
   (void)print_font_face();  // a missing font fails before any file is made
   if (stop.stop_requested()) throw GenerationStopped();
