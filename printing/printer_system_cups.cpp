@@ -1,0 +1,298 @@
+// CUPS: each job is a PDF of the pages' raster rows, 8-bit grey at PRINT_DPI, written as the rows come and
+// sent with print-scaling=none, so that no filter scales, turns or centres it.
+#include <cups/cups.h>
+#include <zlib.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "failures.h"
+#include "printer_system.h"
+
+namespace tape::printing {
+
+namespace {
+
+constexpr int PRINT_DPI = 600;
+constexpr double HUNDREDTHS_PER_MM = 100;
+constexpr double POINTS_PER_INCH = 72;
+
+std::string last_error() {
+  const char* text = cupsLastErrorString();
+  return text != nullptr ? text : "未知错误";
+}
+
+[[noreturn]] void refuse_job(const std::string& printer, const std::string& why) {
+  throw GeneralFailure("打印机 " + printer + " 没有接受打印任务: " + why);
+}
+
+// The destination named `printer`, freed with the object.
+class Destination {
+ public:
+  explicit Destination(const std::string& printer)
+      : dest_(cupsGetNamedDest(CUPS_HTTP_DEFAULT, printer.c_str(), nullptr)) {
+    if (dest_ == nullptr) {
+      if (cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE && cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND)
+        throw GeneralFailure("无法询问打印系统 CUPS: " + last_error());
+      throw InvalidInput("没有名为 " + printer + " 的打印机（tapegen printers 列出打印机）");
+    }
+    info_ = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest_);
+    if (info_ == nullptr) {
+      cupsFreeDests(1, dest_);
+      throw GeneralFailure("无法询问打印机 " + printer + ": " + last_error());
+    }
+  }
+  ~Destination() {
+    cupsFreeDestInfo(info_);
+    cupsFreeDests(1, dest_);
+  }
+  Destination(const Destination&) = delete;
+  Destination& operator=(const Destination&) = delete;
+
+  [[nodiscard]] cups_dest_t* dest() const { return dest_; }
+  [[nodiscard]] cups_dinfo_t* info() const { return info_; }
+
+ private:
+  cups_dest_t* dest_;
+  cups_dinfo_t* info_ = nullptr;
+};
+
+// A PDF of raster rows written straight to the job's document: each run of rows an image of its own, so that
+// nothing but the rows at hand is held.
+class CupsJob final : public PrinterJob {
+ public:
+  CupsJob(std::string printer, const std::string& title, const PrinterPaper& paper)
+      : printer_(std::move(printer)),
+        width_px_(static_cast<int>(std::lround(paper.size.width_mm / 25.4 * PRINT_DPI))),
+        height_px_(static_cast<int>(std::lround(paper.size.length_mm / 25.4 * PRINT_DPI))) {
+    // A connection of the job's own, which a cancel may drop while a document is being sent.
+    http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 30000, nullptr);
+    if (http_ == nullptr) throw GeneralFailure("无法连接打印系统 CUPS: " + last_error());
+    cups_option_t* options = nullptr;
+    int count = 0;
+    count = cupsAddOption("media", paper.name.c_str(), count, &options);
+    count = cupsAddOption("print-scaling", "none", count, &options);
+    count = cupsAddOption("fit-to-page", "false", count, &options);
+    job_ = cupsCreateJob(http_, printer_.c_str(), title.c_str(), count, options);
+    if (job_ == 0) {
+      cupsFreeOptions(count, options);
+      const std::string why = last_error();
+      httpClose(http_);
+      http_ = nullptr;
+      refuse_job(printer_, why);
+    }
+    const http_status_t started =
+        cupsStartDocument(http_, printer_.c_str(), job_, title.c_str(), CUPS_FORMAT_PDF, 1);
+    cupsFreeOptions(count, options);
+    if (started != HTTP_STATUS_CONTINUE) {
+      const std::string why = last_error();
+      cancel();
+      refuse_job(printer_, why);
+    }
+    write("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+    offsets_.resize(3);  // 1 catalog, 2 page tree: written at the end
+  }
+
+  ~CupsJob() override {
+    if (!finished_) cancel();
+    if (http_ != nullptr) httpClose(http_);
+  }
+
+  [[nodiscard]] int dpi() const override { return PRINT_DPI; }
+
+  void begin_page() override {
+    page_images_.clear();
+    page_rows_ = 0;
+  }
+
+  void add_rows(const GreyImage& rows) override {
+    if (rows.height <= 0) return;
+    // Compressed as it comes: blank paper takes almost nothing.
+    uLongf size = compressBound(static_cast<uLong>(rows.pixels.size()));
+    std::vector<Bytef> packed(size);
+    if (compress2(packed.data(), &size, rows.pixels.data(), static_cast<uLong>(rows.pixels.size()), 6) !=
+        Z_OK)
+      throw GeneralFailure("无法压缩打印页");
+    const int object = begin_object();
+    write("<< /Type /XObject /Subtype /Image /Width " + std::to_string(rows.width) + " /Height " +
+          std::to_string(rows.height) +
+          " /ColorSpace /DeviceGray /BitsPerComponent 8 /Interpolate false /Filter /FlateDecode /Length " +
+          std::to_string(size) + " >>\nstream\n");
+    write(std::string_view(reinterpret_cast<const char*>(packed.data()), size));
+    write("\nendstream\nendobj\n");
+    page_images_.push_back({object, page_rows_, rows.width, rows.height});
+    page_rows_ += rows.height;
+  }
+
+  void end_page() override {
+    const double to_points = POINTS_PER_INCH / PRINT_DPI;
+    std::string content;
+    for (const Image& image : page_images_) {
+      char placed[160];
+      std::snprintf(placed, sizeof placed, "q %.4f 0 0 %.4f 0 %.4f cm /I%d Do Q\n", image.width * to_points,
+                    image.height * to_points, (height_px_ - image.row - image.height) * to_points,
+                    image.object);
+      content += placed;
+    }
+    const int contents = begin_object();
+    write("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream\nendobj\n");
+    std::string resources = "<< /XObject << ";
+    for (const Image& image : page_images_) {
+      resources += "/I" + std::to_string(image.object) + " " + std::to_string(image.object) + " 0 R ";
+    }
+    resources += ">> >>";
+    const int page = begin_object();
+    char box[96];
+    std::snprintf(box, sizeof box, "[0 0 %.4f %.4f]", width_px_ * to_points, height_px_ * to_points);
+    write("<< /Type /Page /Parent 2 0 R /MediaBox " + std::string(box) + " /Resources " + resources +
+          " /Contents " + std::to_string(contents) + " 0 R >>\nendobj\n");
+    pages_.push_back(page);
+  }
+
+  void finish() override {
+    offsets_[1] = written_;
+    write("1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n");
+    offsets_[2] = written_;
+    std::string kids;
+    for (const int page : pages_) kids += std::to_string(page) + " 0 R ";
+    write("2 0 obj\n<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages_.size()) +
+          " >>\nendobj\n");
+    const std::size_t table = written_;
+    std::string xref = "xref\n0 " + std::to_string(offsets_.size()) + "\n0000000000 65535 f \n";
+    for (std::size_t i = 1; i < offsets_.size(); ++i) {
+      char entry[32];
+      std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offsets_[i]);
+      xref += entry;
+    }
+    write(xref + "trailer\n<< /Size " + std::to_string(offsets_.size()) + " /Root 1 0 R >>\nstartxref\n" +
+          std::to_string(table) + "\n%%EOF\n");
+    if (cupsFinishDocument(http_, printer_.c_str()) != IPP_STATUS_OK) {
+      const std::string why = last_error();
+      cancel();
+      refuse_job(printer_, why);
+    }
+    finished_ = true;
+  }
+
+ private:
+  struct Image {
+    int object;
+    int row;
+    int width;
+    int height;
+  };
+
+  int begin_object() {
+    offsets_.push_back(written_);
+    const int object = static_cast<int>(offsets_.size() - 1);
+    write(std::to_string(object) + " 0 obj\n");
+    return object;
+  }
+
+  void write(std::string_view bytes) {
+    if (cupsWriteRequestData(http_, bytes.data(), bytes.size()) != HTTP_STATUS_CONTINUE) {
+      const std::string why = last_error();
+      cancel();
+      refuse_job(printer_, why);
+    }
+    written_ += bytes.size();
+  }
+
+  void cancel() {
+    finished_ = true;
+    // The document's request is left unfinished: the job's connection goes, and another cancels the job.
+    httpClose(http_);
+    http_ = nullptr;
+    (void)cupsCancelJob2(CUPS_HTTP_DEFAULT, printer_.c_str(), job_, 0);
+  }
+
+  const std::string printer_;
+  const int width_px_;
+  const int height_px_;
+  http_t* http_ = nullptr;
+  int job_ = 0;
+  bool finished_ = false;
+  std::size_t written_ = 0;
+  std::vector<std::size_t> offsets_;  // by object number; 0 unused
+  std::vector<int> pages_;
+  std::vector<Image> page_images_;
+  int page_rows_ = 0;
+};
+
+class CupsPrinters final : public PrinterSystem {
+ public:
+  [[nodiscard]] std::vector<std::string> printers() const override {
+    cups_dest_t* dests = nullptr;
+    const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i) {
+      if (dests[i].instance == nullptr) names.emplace_back(dests[i].name);
+    }
+    cupsFreeDests(count, dests);
+    return names;
+  }
+
+  [[nodiscard]] std::optional<std::string> default_printer() const override {
+    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
+    if (dest == nullptr) return std::nullopt;
+    std::string name = dest->name;
+    cupsFreeDests(1, dest);
+    return name;
+  }
+
+  [[nodiscard]] std::optional<PrinterPaper> paper(const std::string& printer, PaperSize size) const override {
+    const Destination destination(printer);
+    cups_size_t found{};
+    const auto hundredths = [](double mm) { return static_cast<int>(std::lround(mm * HUNDREDTHS_PER_MM)); };
+    if (!cupsGetDestMediaBySize(CUPS_HTTP_DEFAULT, destination.dest(), destination.info(),
+                                hundredths(size.width_mm), hundredths(size.length_mm),
+                                CUPS_MEDIA_FLAGS_DEFAULT, &found)) {
+      return std::nullopt;
+    }
+    PrinterPaper paper;
+    paper.size = {found.width / HUNDREDTHS_PER_MM, found.length / HUNDREDTHS_PER_MM};
+    if (std::abs(paper.size.width_mm - size.width_mm) > 1 ||
+        std::abs(paper.size.length_mm - size.length_mm) > 1)
+      return std::nullopt;
+    paper.margins = {found.left / HUNDREDTHS_PER_MM, found.right / HUNDREDTHS_PER_MM,
+                     found.top / HUNDREDTHS_PER_MM, found.bottom / HUNDREDTHS_PER_MM};
+    paper.name = found.media;
+    return paper;
+  }
+
+  [[nodiscard]] double longest_paper_mm(const std::string& printer) const override {
+    const Destination destination(printer);
+    ipp_attribute_t* sizes =
+        cupsFindDestSupported(CUPS_HTTP_DEFAULT, destination.dest(), destination.info(), "media-size");
+    double longest = 0;
+    for (int i = 0; sizes != nullptr && i < ippGetCount(sizes); ++i) {
+      ipp_t* size = ippGetCollection(sizes, i);
+      ipp_attribute_t* length = ippFindAttribute(size, "y-dimension", IPP_TAG_ZERO);
+      if (length == nullptr) continue;
+      int upper = 0;
+      if (ippGetValueTag(length) == IPP_TAG_RANGE) {
+        (void)ippGetRange(length, 0, &upper);
+      } else {
+        upper = ippGetInteger(length, 0);
+      }
+      longest = std::max(longest, upper / HUNDREDTHS_PER_MM);
+    }
+    return longest;
+  }
+
+  [[nodiscard]] std::unique_ptr<PrinterJob> start_job(const std::string& printer, const std::string& title,
+                                                      const PrinterPaper& paper) const override {
+    return std::make_unique<CupsJob>(printer, title, paper);
+  }
+};
+
+}  // namespace
+
+const PrinterSystem& system_printers() {
+  static const CupsPrinters printers;
+  return printers;
+}
+
+}  // namespace tape::printing
