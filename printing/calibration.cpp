@@ -44,6 +44,11 @@ std::optional<double> millimetres(std::string_view text) {
   return value;
 }
 
+// "60", "62.5".
+std::string millimetres_text(double mm) {
+  return mm == std::floor(mm) ? std::to_string(static_cast<long long>(mm)) : shortest_text(mm);
+}
+
 double factor_of(double bar_mm, std::string_view text, const char* name) {
   const std::optional<double> measured = millimetres(text);
   if (!measured) {
@@ -51,10 +56,11 @@ double factor_of(double bar_mm, std::string_view text, const char* name) {
                        "'");
   }
   const double deviation = std::abs(*measured - bar_mm) / bar_mm;
-  if (deviation > MAX_MEASURED_DEVIATION) {
+  // The bound itself is taken, whatever the rounding of the division.
+  if (deviation > MAX_MEASURED_DEVIATION + 1e-12) {
     throw InvalidInput(
-        std::string(name) + "的线段应为 " + fixed_text(bar_mm, 0) + " mm，量得 " + shortest_text(*measured) +
-        " mm，相差 " + fixed_text(deviation * 100, 1) +
+        std::string(name) + "的线段应为 " + fixed_text(bar_mm, 0) + " mm，量得 " +
+        millimetres_text(*measured) + " mm，相差 " + fixed_text(deviation * 100, 1) +
         " %，超过 3 %：校准页可能在打印时被缩放了（打印对话框的“适合页面”或“缩小”），或量的不是"
         "这条线段；请按实际大小（100%）重新打印校准页再量");
   }
@@ -137,7 +143,7 @@ CalibrationBars calibration_bars(const print::Paper& paper) {
 
 std::string calibration_paper(const print::Paper& paper) {
   if (paper.kind == print::PaperKind::sheet) return paper.name;
-  return "roll:" + shortest_text(paper.width_mm);
+  return "roll:" + millimetres_text(paper.width_mm);
 }
 
 Correction measured_correction(const CalibrationBars& bars, std::string_view along_text,

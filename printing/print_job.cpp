@@ -168,19 +168,20 @@ PrinterPaper checked_paper(const PrinterSystem& system, const std::string& print
       throw InvalidInput(*refusal);
   }
   const PaperSize size = fed_size(source, chosen ? chosen->length_mm : 0);
-  const std::optional<PrinterPaper> paper = system.paper(printer, size);
-  if (!paper) {
-    throw InvalidInput("打印机 " + printer + " 不能用" + paper_name(source.paper(), source.length_known()) +
-                       "的纸（" + size_name(size.width_mm, size.length_mm) + "）");
-  }
   if (source.paper().kind == print::PaperKind::roll) {
     const double longest = system.longest_paper_mm(printer);
     if (longest > 0 && size.length_mm > longest + SIZE_TOLERANCE_MM) {
-      throw InvalidInput(
-          name + "的页长 " + mm_text(size.length_mm) + " mm，打印机 " + printer + " 最长只能进纸 " +
-          mm_text(longest) + " mm：请用不长于它的页长重新生成打印文件（如 roll:" +
-          shortest_text(source.paper().width_mm) + "x" + fixed_text(std::floor(longest), 0) + "）");
+      const std::string shorter = print::paper_text(
+          print::Paper{print::PaperKind::roll, "roll", source.paper().width_mm, std::floor(longest)});
+      throw InvalidInput(name + "的页长 " + mm_text(size.length_mm) + " mm，打印机 " + printer +
+                         " 最长只能进纸 " + mm_text(longest) +
+                         " mm：请用不长于它的页长重新生成打印文件（如 " + shorter + "）");
     }
+  }
+  const std::optional<PrinterPaper> paper = system.paper(printer, size);
+  if (!paper) {
+    throw InvalidInput("打印机 " + printer + " 不能用" + paper_name(source.paper(), source.length_known()) +
+                       "的纸");
   }
   if (const auto refusal = margin_refusal(source, name, correction, *paper, printer))
     throw InvalidInput(*refusal);

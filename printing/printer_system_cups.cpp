@@ -3,9 +3,11 @@
 #include <cups/cups.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "failures.h"
@@ -18,6 +20,21 @@ namespace {
 constexpr int PRINT_DPI = 600;
 constexpr double HUNDREDTHS_PER_MM = 100;
 constexpr double POINTS_PER_INCH = 72;
+
+bool near(double a, double b) { return std::abs(a - b) <= 1; }
+
+PrinterPaper paper_of(const cups_size_t& size) {
+  PrinterPaper paper;
+  paper.size = {size.width / HUNDREDTHS_PER_MM, size.length / HUNDREDTHS_PER_MM};
+  paper.margins = {size.left / HUNDREDTHS_PER_MM, size.right / HUNDREDTHS_PER_MM,
+                   size.top / HUNDREDTHS_PER_MM, size.bottom / HUNDREDTHS_PER_MM};
+  paper.name = size.media;
+  return paper;
+}
+
+double widest_margin(const Margins& margins) {
+  return std::max({margins.left_mm, margins.right_mm, margins.top_mm, margins.bottom_mm});
+}
 
 std::string last_error() {
   const char* text = cupsLastErrorString();
@@ -58,6 +75,44 @@ class Destination {
   cups_dest_t* dest_;
   cups_dinfo_t* info_ = nullptr;
 };
+
+// The custom sizes a printer takes, in hundredths of a millimetre; all 0 when it takes none.
+struct Range {
+  int min_width = 0;
+  int min_length = 0;
+  int max_width = 0;
+  int max_length = 0;
+};
+
+Range custom_range(const Destination& destination) {
+  Range range;
+  ipp_attribute_t* media =
+      cupsFindDestSupported(CUPS_HTTP_DEFAULT, destination.dest(), destination.info(), "media");
+  for (int i = 0; media != nullptr && i < ippGetCount(media); ++i) {
+    const char* name = ippGetString(media, i, nullptr);
+    if (name == nullptr) continue;
+    const std::string_view text(name);
+    const bool least = text.starts_with("custom_min_");
+    if (!least && !text.starts_with("custom_max_")) continue;
+    const pwg_media_t* size = pwgMediaForPWG(name);
+    if (size == nullptr) continue;
+    (least ? range.min_width : range.max_width) = size->width;
+    (least ? range.min_length : range.max_length) = size->length;
+  }
+  return range;
+}
+
+// The smallest of the margins the printer supports on one side, in mm.
+double least_margin(const Destination& destination, const char* attribute) {
+  ipp_attribute_t* margins =
+      cupsFindDestSupported(CUPS_HTTP_DEFAULT, destination.dest(), destination.info(), attribute);
+  int least = 0;
+  for (int i = 0; margins != nullptr && i < ippGetCount(margins); ++i) {
+    const int margin = ippGetInteger(margins, i);
+    if (i == 0 || margin < least) least = margin;
+  }
+  return least / HUNDREDTHS_PER_MM;
+}
 
 // A PDF of raster rows written straight to the job's document: each run of rows an image of its own, so that
 // nothing but the rows at hand is held.
@@ -244,40 +299,50 @@ class CupsPrinters final : public PrinterSystem {
 
   [[nodiscard]] std::optional<PrinterPaper> paper(const std::string& printer, PaperSize size) const override {
     const Destination destination(printer);
-    cups_size_t found{};
-    const auto hundredths = [](double mm) { return static_cast<int>(std::lround(mm * HUNDREDTHS_PER_MM)); };
-    if (!cupsGetDestMediaBySize(CUPS_HTTP_DEFAULT, destination.dest(), destination.info(),
-                                hundredths(size.width_mm), hundredths(size.length_mm),
-                                CUPS_MEDIA_FLAGS_DEFAULT, &found)) {
-      return std::nullopt;
+    // A size the printer lists, either way round; the one it prints closest to the edges.
+    std::optional<PrinterPaper> best;
+    const int count = cupsGetDestMediaCount(CUPS_HTTP_DEFAULT, destination.dest(), destination.info(),
+                                            CUPS_MEDIA_FLAGS_DEFAULT);
+    for (int i = 0; i < count; ++i) {
+      cups_size_t listed{};
+      if (!cupsGetDestMediaByIndex(CUPS_HTTP_DEFAULT, destination.dest(), destination.info(), i,
+                                   CUPS_MEDIA_FLAGS_DEFAULT, &listed))
+        continue;
+      const PrinterPaper paper = paper_of(listed);
+      if (!near(paper.size.width_mm, size.width_mm) || !near(paper.size.length_mm, size.length_mm)) continue;
+      if (!best || widest_margin(paper.margins) < widest_margin(best->margins)) best = paper;
     }
-    PrinterPaper paper;
-    paper.size = {found.width / HUNDREDTHS_PER_MM, found.length / HUNDREDTHS_PER_MM};
-    if (std::abs(paper.size.width_mm - size.width_mm) > 1 ||
-        std::abs(paper.size.length_mm - size.length_mm) > 1)
+    if (best) return best;
+    // Or a custom size within the range it takes, with the smallest margins it supports.
+    const Range range = custom_range(destination);
+    const auto hundredths = [](double mm) { return static_cast<int>(std::lround(mm * HUNDREDTHS_PER_MM)); };
+    const int width = hundredths(size.width_mm);
+    const int length = hundredths(size.length_mm);
+    if (range.max_width == 0 || width < range.min_width || width > range.max_width ||
+        length < range.min_length || length > range.max_length)
       return std::nullopt;
-    paper.margins = {found.left / HUNDREDTHS_PER_MM, found.right / HUNDREDTHS_PER_MM,
-                     found.top / HUNDREDTHS_PER_MM, found.bottom / HUNDREDTHS_PER_MM};
-    paper.name = found.media;
+    const pwg_media_t* custom = pwgMediaForSize(width, length);
+    if (custom == nullptr) return std::nullopt;
+    PrinterPaper paper;
+    paper.size = size;
+    paper.name = custom->pwg;
+    paper.margins = {least_margin(destination, "media-left-margin-supported"),
+                     least_margin(destination, "media-right-margin-supported"),
+                     least_margin(destination, "media-top-margin-supported"),
+                     least_margin(destination, "media-bottom-margin-supported")};
     return paper;
   }
 
   [[nodiscard]] double longest_paper_mm(const std::string& printer) const override {
     const Destination destination(printer);
-    ipp_attribute_t* sizes =
-        cupsFindDestSupported(CUPS_HTTP_DEFAULT, destination.dest(), destination.info(), "media-size");
-    double longest = 0;
-    for (int i = 0; sizes != nullptr && i < ippGetCount(sizes); ++i) {
-      ipp_t* size = ippGetCollection(sizes, i);
-      ipp_attribute_t* length = ippFindAttribute(size, "y-dimension", IPP_TAG_ZERO);
-      if (length == nullptr) continue;
-      int upper = 0;
-      if (ippGetValueTag(length) == IPP_TAG_RANGE) {
-        (void)ippGetRange(length, 0, &upper);
-      } else {
-        upper = ippGetInteger(length, 0);
-      }
-      longest = std::max(longest, upper / HUNDREDTHS_PER_MM);
+    double longest = custom_range(destination).max_length / HUNDREDTHS_PER_MM;
+    const int count = cupsGetDestMediaCount(CUPS_HTTP_DEFAULT, destination.dest(), destination.info(),
+                                            CUPS_MEDIA_FLAGS_DEFAULT);
+    for (int i = 0; i < count; ++i) {
+      cups_size_t listed{};
+      if (cupsGetDestMediaByIndex(CUPS_HTTP_DEFAULT, destination.dest(), destination.info(), i,
+                                  CUPS_MEDIA_FLAGS_DEFAULT, &listed))
+        longest = std::max(longest, listed.length / HUNDREDTHS_PER_MM);
     }
     return longest;
   }
