@@ -21,8 +21,9 @@ namespace {
 
 constexpr double MM_PER_INCH = 25.4;
 constexpr double SIZE_TOLERANCE_MM = 1;
-// Rows drawn at a time: at most some 8 megapixels, however wide the paper.
+// Rows drawn at a time: at most some 8 megapixels (32 as drawn), however wide the paper.
 constexpr double BAND_PIXELS = 8e6;
+constexpr int OVERSAMPLING = 2;
 
 std::string mm_text(double mm) { return fixed_text(std::round(mm * 10) / 10, 1); }
 
@@ -53,29 +54,42 @@ Placement placement_of(const PageSource& source, std::int64_t page, const Correc
           source.page_height_mm(page), correction};
 }
 
-// `rows` x `width` white pixels with the part of the drawing (x, y, width, rows) that lies on the page.
+// `width` x `height` white pixels with the part of the drawing (x, y, width, height) that lies on the page.
+// The page is drawn at OVERSAMPLING times the resolution and each pixel is the mean of those it covers: the
+// drawing moves edges to whole pixels of its own, and so a column stands within a quarter of a printed pixel
+// of its place rather than half of one.
 GreyImage drawn_within(const PageSource& source, std::int64_t page, double x_dpi, double y_dpi, int x, int y,
                        int width, int height) {
-  const int page_width = static_cast<int>(std::ceil(source.page_width_mm(page) / MM_PER_INCH * x_dpi));
-  const int page_height = static_cast<int>(std::ceil(source.page_height_mm(page) / MM_PER_INCH * y_dpi));
+  const int n = OVERSAMPLING;
+  const int page_width = static_cast<int>(std::ceil(source.page_width_mm(page) / MM_PER_INCH * x_dpi * n));
+  const int page_height = static_cast<int>(std::ceil(source.page_height_mm(page) / MM_PER_INCH * y_dpi * n));
   GreyImage out;
   out.width = width;
   out.height = height;
   out.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 255);
-  const int left = std::max(x, 0);
-  const int top = std::max(y, 0);
-  const int right = std::min(x + width, page_width);
-  const int bottom = std::min(y + height, page_height);
+  const int left = std::max(x * n, 0);
+  const int top = std::max(y * n, 0);
+  const int right = std::min((x + width) * n, page_width);
+  const int bottom = std::min((y + height) * n, page_height);
   if (right <= left || bottom <= top) return out;
-  const GreyImage drawn = source.draw(page, x_dpi, y_dpi, left, top, right - left, bottom - top);
-  for (int row = 0; row < drawn.height && top + row - y < height; ++row) {
-    for (int col = 0; col < drawn.width && left + col - x < width; ++col) {
-      out.pixels[static_cast<std::size_t>(top + row - y) * static_cast<std::size_t>(width) +
-                 static_cast<std::size_t>(left + col - x)] =
+  const GreyImage drawn = source.draw(page, x_dpi * n, y_dpi * n, left, top, right - left, bottom - top);
+  // Sums of the fine pixels over each pixel, those beyond the page counting as white.
+  std::vector<int> sums(out.pixels.size(), 255 * n * n);
+  for (int row = 0; row < drawn.height; ++row) {
+    const int out_row = (top + row) / n - y;
+    if (out_row < 0 || out_row >= height) continue;
+    for (int col = 0; col < drawn.width; ++col) {
+      const int out_col = (left + col) / n - x;
+      if (out_col < 0 || out_col >= width) continue;
+      const std::uint8_t fine =
           drawn.pixels[static_cast<std::size_t>(row) * static_cast<std::size_t>(drawn.width) +
                        static_cast<std::size_t>(col)];
+      sums[static_cast<std::size_t>(out_row) * static_cast<std::size_t>(width) +
+           static_cast<std::size_t>(out_col)] -= 255 - fine;
     }
   }
+  for (std::size_t i = 0; i < sums.size(); ++i)
+    out.pixels[i] = static_cast<std::uint8_t>((sums[i] + n * n / 2) / (n * n));
   return out;
 }
 

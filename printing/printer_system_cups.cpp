@@ -151,6 +151,7 @@ class CupsJob final : public PrinterJob {
   }
 
   ~CupsJob() override {
+    if (deflating_) deflateEnd(&deflater_);
     if (!finished_) cancel();
     if (http_ != nullptr) httpClose(http_);
   }
@@ -158,51 +159,52 @@ class CupsJob final : public PrinterJob {
   [[nodiscard]] int dpi() const override { return PRINT_DPI; }
 
   void begin_page() override {
-    page_images_.clear();
+    // The page is one image, compressed as its rows come: nothing but the rows at hand is held, and no seam
+    // between parts of it can move a row when the page is drawn. Its length follows it.
+    image_ = begin_object();
+    length_ = reserve_object();
+    write("<< /Type /XObject /Subtype /Image /Width " + std::to_string(width_px_) + " /Height " +
+          std::to_string(height_px_) +
+          " /ColorSpace /DeviceGray /BitsPerComponent 8 /Interpolate false /Filter /FlateDecode /Length " +
+          std::to_string(length_) + " 0 R >>\nstream\n");
+    stream_start_ = written_;
+    deflater_ = z_stream{};
+    if (deflateInit(&deflater_, 6) != Z_OK) throw GeneralFailure("无法压缩打印页");
+    deflating_ = true;
     page_rows_ = 0;
   }
 
   void add_rows(const GreyImage& rows) override {
-    if (rows.height <= 0) return;
-    // Compressed as it comes: blank paper takes almost nothing.
-    uLongf size = compressBound(static_cast<uLong>(rows.pixels.size()));
-    std::vector<Bytef> packed(size);
-    if (compress2(packed.data(), &size, rows.pixels.data(), static_cast<uLong>(rows.pixels.size()), 6) !=
-        Z_OK)
-      throw GeneralFailure("无法压缩打印页");
-    const int object = begin_object();
-    write("<< /Type /XObject /Subtype /Image /Width " + std::to_string(rows.width) + " /Height " +
-          std::to_string(rows.height) +
-          " /ColorSpace /DeviceGray /BitsPerComponent 8 /Interpolate false /Filter /FlateDecode /Length " +
-          std::to_string(size) + " >>\nstream\n");
-    write(std::string_view(reinterpret_cast<const char*>(packed.data()), size));
-    write("\nendstream\nendobj\n");
-    page_images_.push_back({object, page_rows_, rows.width, rows.height});
-    page_rows_ += rows.height;
+    const int taken = std::min(rows.height, height_px_ - page_rows_);
+    if (taken <= 0) return;
+    deflate_bytes(rows.pixels.data(), static_cast<std::size_t>(taken) * static_cast<std::size_t>(width_px_),
+                  Z_NO_FLUSH);
+    page_rows_ += taken;
   }
 
   void end_page() override {
+    // Rows not sent are blank paper.
+    const std::vector<std::uint8_t> blank(static_cast<std::size_t>(width_px_), 255);
+    for (; page_rows_ < height_px_; ++page_rows_) deflate_bytes(blank.data(), blank.size(), Z_NO_FLUSH);
+    deflate_bytes(nullptr, 0, Z_FINISH);
+    deflateEnd(&deflater_);
+    deflating_ = false;
+    const std::size_t length = written_ - stream_start_;
+    write("\nendstream\nendobj\n");
+    begin_object(length_);
+    write(std::to_string(length) + "\nendobj\n");
     const double to_points = POINTS_PER_INCH / PRINT_DPI;
-    std::string content;
-    for (const Image& image : page_images_) {
-      char placed[160];
-      std::snprintf(placed, sizeof placed, "q %.4f 0 0 %.4f 0 %.4f cm /I%d Do Q\n", image.width * to_points,
-                    image.height * to_points, (height_px_ - image.row - image.height) * to_points,
-                    image.object);
-      content += placed;
-    }
+    char placed[160];
+    std::snprintf(placed, sizeof placed, "q %.4f 0 0 %.4f 0 0 cm /I Do Q\n", width_px_ * to_points,
+                  height_px_ * to_points);
+    const std::string content = placed;
     const int contents = begin_object();
     write("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream\nendobj\n");
-    std::string resources = "<< /XObject << ";
-    for (const Image& image : page_images_) {
-      resources += "/I" + std::to_string(image.object) + " " + std::to_string(image.object) + " 0 R ";
-    }
-    resources += ">> >>";
     const int page = begin_object();
     char box[96];
     std::snprintf(box, sizeof box, "[0 0 %.4f %.4f]", width_px_ * to_points, height_px_ * to_points);
-    write("<< /Type /Page /Parent 2 0 R /MediaBox " + std::string(box) + " /Resources " + resources +
-          " /Contents " + std::to_string(contents) + " 0 R >>\nendobj\n");
+    write("<< /Type /Page /Parent 2 0 R /MediaBox " + std::string(box) + " /Resources << /XObject << /I " +
+          std::to_string(image_) + " 0 R >> >> /Contents " + std::to_string(contents) + " 0 R >>\nendobj\n");
     pages_.push_back(page);
   }
 
@@ -232,21 +234,36 @@ class CupsJob final : public PrinterJob {
   }
 
  private:
-  struct Image {
-    int object;
-    int row;
-    int width;
-    int height;
-  };
-
-  int begin_object() {
-    offsets_.push_back(written_);
-    const int object = static_cast<int>(offsets_.size() - 1);
+  // A new object, or the one reserved as `object`, begun at this point of the file.
+  int begin_object(int object = 0) {
+    if (object == 0) object = reserve_object();
+    offsets_[static_cast<std::size_t>(object)] = written_;
     write(std::to_string(object) + " 0 obj\n");
     return object;
   }
 
+  int reserve_object() {
+    offsets_.push_back(0);
+    return static_cast<int>(offsets_.size() - 1);
+  }
+
+  void deflate_bytes(const std::uint8_t* bytes, std::size_t size, int flush) {
+    deflater_.next_in = const_cast<Bytef*>(bytes);
+    deflater_.avail_in = static_cast<uInt>(size);
+    unsigned char out[65536];
+    int status;
+    do {
+      deflater_.next_out = out;
+      deflater_.avail_out = sizeof out;
+      status = deflate(&deflater_, flush);
+      if (status == Z_STREAM_ERROR) throw GeneralFailure("无法压缩打印页");
+      write(std::string_view(reinterpret_cast<const char*>(out), sizeof out - deflater_.avail_out));
+    } while (deflater_.avail_out == 0 || (flush == Z_FINISH && status != Z_STREAM_END));
+  }
+
   void write(std::string_view bytes) {
+    // An empty piece would end the request's chunked body.
+    if (bytes.empty()) return;
     if (cupsWriteRequestData(http_, bytes.data(), bytes.size()) != HTTP_STATUS_CONTINUE) {
       const std::string why = last_error();
       cancel();
@@ -272,7 +289,11 @@ class CupsJob final : public PrinterJob {
   std::size_t written_ = 0;
   std::vector<std::size_t> offsets_;  // by object number; 0 unused
   std::vector<int> pages_;
-  std::vector<Image> page_images_;
+  int image_ = 0;   // the page's image
+  int length_ = 0;  // the object holding its stream's length
+  std::size_t stream_start_ = 0;
+  z_stream deflater_{};
+  bool deflating_ = false;
   int page_rows_ = 0;
 };
 
@@ -335,7 +356,11 @@ class CupsPrinters final : public PrinterSystem {
 
   [[nodiscard]] double longest_paper_mm(const std::string& printer) const override {
     const Destination destination(printer);
-    double longest = custom_range(destination).max_length / HUNDREDTHS_PER_MM;
+    // A roll is fed as a custom size: the longest of those, when the printer takes them; else its longest
+    // paper.
+    const Range range = custom_range(destination);
+    if (range.max_length > 0) return range.max_length / HUNDREDTHS_PER_MM;
+    double longest = 0;
     const int count = cupsGetDestMediaCount(CUPS_HTTP_DEFAULT, destination.dest(), destination.info(),
                                             CUPS_MEDIA_FLAGS_DEFAULT);
     for (int i = 0; i < count; ++i) {

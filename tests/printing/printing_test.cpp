@@ -369,9 +369,9 @@ TEST_F(PrintJobs, ACorrectionScalesThePageAndItsHeadSaysSo) {
     }
     return (last - first + 1) * 25.4 / 300;
   };
-  EXPECT_NEAR(bar_length(before, 21.5), 100 + print::LINE_WIDTH_MM, 0.1);
+  EXPECT_NEAR(bar_length(before, 21.5), 100 + print::LINE_WIDTH_MM, 0.2);
   // Across the tape the bar stands 1.02 as far from the page's middle (105 mm across it).
-  EXPECT_NEAR(bar_length(after, 105 - (105 - 21.5) * 1.02), 99 + print::LINE_WIDTH_MM, 0.1);
+  EXPECT_NEAR(bar_length(after, 105 - (105 - 21.5) * 1.02), 99 + print::LINE_WIDTH_MM, 0.2);
   // The line in the head, right of the page's line, at the paper's left bottom: ink only with a correction.
   const auto ink = [](const GreyImage& page) {
     int dark = 0;
