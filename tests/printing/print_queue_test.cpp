@@ -237,7 +237,6 @@ TEST(PrintQueue, ARefusedPrintPrintsNothing) {
       make_print_files(old_tape::ParentTape(), "0", "2", "a4", folder.path() / "a4", BUILD_CODES);
   const auto roll = make_print_files(old_tape::ParentTape(), "0", "30", "roll:60x1000",
                                      folder.path() / "roll", BUILD_CODES);
-  const std::set<fs::path> before(fs::directory_iterator(q->dir / "out"), fs::directory_iterator());
   const struct {
     fs::path file;
     std::string why;
@@ -260,9 +259,12 @@ TEST(PrintQueue, ARefusedPrintPrintsNothing) {
     }
   }
   EXPECT_EQ(jobs(q->narrow, CUPS_WHICHJOBS_ALL), 0);
+  // (Other tests print to the other queue meanwhile: what would be these files is looked for by name.)
   std::this_thread::sleep_for(std::chrono::seconds(1));
-  const std::set<fs::path> after(fs::directory_iterator(q->dir / "out"), fs::directory_iterator());
-  EXPECT_EQ(after, before);
+  for (const auto& entry : fs::directory_iterator(q->dir / "out")) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_FALSE(name.starts_with("0.0_2.0") || name.starts_with("0.0_30.0")) << name;
+  }
 }
 
 // tapegen run as a user runs it, its settings in `config`; standard output and error, and the exit status.
@@ -306,8 +308,14 @@ TEST(PrintQueue, TapegenPrintsListsThePrintersAndCalibrates) {
   const Ran sheet = tapegen("calibrate --printer " + q->pdf + " --paper a4", config);
   EXPECT_EQ(sheet.status, 0) << sheet.err;
   EXPECT_NE(sheet.out.find(MEASURE_TEXT), std::string::npos) << sheet.out;
-  // (CUPS-PDF spells a title's Chinese in octal: the sheet is the one file the queue wrote since.)
-  const fs::path sheet_out = printed(*q, q->pdf, "", before_sheet);
+  // (CUPS-PDF spells each byte of a title's Chinese in octal.)
+  std::string octal;
+  for (const unsigned char c : std::string(CALIBRATION_SHEET_TITLE)) {
+    char digits[8];
+    std::snprintf(digits, sizeof digits, "%s%03o", octal.empty() ? "" : "_", c);
+    octal += digits;
+  }
+  const fs::path sheet_out = printed(*q, q->pdf, octal, before_sheet);
   ASSERT_FALSE(sheet_out.empty());
   const fs::path pages = folder.path() / "sheet";
   fs::create_directories(pages);
