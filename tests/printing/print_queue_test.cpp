@@ -29,6 +29,7 @@
 #include "print_files.h"
 #include "print_geometry.h"
 #include "print_job.h"
+#include "print_queues.h"
 #include "printer_system.h"
 #include "printing_text.h"
 #include "tape_arithmetic.h"
@@ -38,75 +39,16 @@ namespace {
 
 namespace fs = std::filesystem;
 using print_testing::mm;
+using printing_testing::jobs;
 using printing_testing::make_print_files;
+using printing_testing::printed;
+using printing_testing::Queues;
 using testing_support::TempFolder;
 
 // The resolution the pages were sent at, which the queue keeps: every pixel is read as it was written.
 constexpr int DPI = 600;
 // Along the tape from one column to the next, and across it between a column's two rows, as printed.
 constexpr double PITCH_TOLERANCE_MM = 0.04;
-
-struct Queues {
-  fs::path dir;
-  std::string pdf;
-  std::string narrow;
-};
-
-// The queues cups_pdf_queue made, or why there are none.
-std::optional<Queues> queues(std::string& why) {
-  const char* dir = std::getenv("TAPE_PRINT_QUEUE_DIR");
-  if (dir == nullptr) {
-    why = "no printing tests' CUPS server: run these tests through ctest, which starts it";
-    return std::nullopt;
-  }
-  const fs::path folder(dir);
-  if (fs::exists(folder / "skipped")) {
-    why = testing_support::read_text(folder / "skipped");
-    return std::nullopt;
-  }
-  std::ifstream names(folder / "queues");
-  // Every call of CUPS in this process and in the programs it starts goes to that server.
-  setenv("CUPS_SERVER", (folder / "cups.sock").c_str(), 1);
-  cupsSetServer((folder / "cups.sock").c_str());
-  Queues found{folder, {}, {}};
-  if (!std::getline(names, found.pdf) || !std::getline(names, found.narrow)) {
-    why = "the printing tests' CUPS server did not start (see " + (folder / "log").string() + ")";
-    return std::nullopt;
-  }
-  return found;
-}
-
-#define REQUIRE_QUEUES(name)                          \
-  std::string why_not;                                \
-  const std::optional<Queues> name = queues(why_not); \
-  if (!name) GTEST_SKIP() << why_not
-
-// The jobs CUPS holds for `printer`, of `which` kind.
-int jobs(const std::string& printer, int which) {
-  cups_job_t* list = nullptr;
-  const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &list, printer.c_str(), 0, which);
-  cupsFreeJobs(count, list);
-  return count;
-}
-
-// The PDF the queue wrote for the job titled `stem`.pdf (a title no other job of the run has), once the queue
-// has done with it.
-fs::path printed(const Queues& q, const std::string& printer, const std::string& stem,
-                 const std::set<fs::path>& before = {}) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (std::chrono::steady_clock::now() < until) {
-    if (jobs(printer, CUPS_WHICHJOBS_ACTIVE) == 0) {
-      for (const auto& entry : fs::directory_iterator(q.dir / "out")) {
-        const std::string name = entry.path().filename().string();
-        // CUPS-PDF names the file for the job's title, adding what it likes after it.
-        if (name.starts_with(stem) && name.ends_with(".pdf") && !before.contains(entry.path()))
-          return entry.path();
-      }
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return {};
-}
 
 // What a printed print file shows, read page by page; faults go to `faults`.
 struct Printed {
