@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "failures.h"
 #include "code_folder.h"
+#include "failures.h"
 #include "file_system.h"
 
 namespace tape {
