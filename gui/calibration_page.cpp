@@ -182,8 +182,10 @@ void CalibrationPage::show_stored() {
   try {
     const printing::Calibrations calibrations = printing::Calibrations::load(printing::calibration_file());
     std::string text;
-    for (const printing::StoredCorrection& stored : calibrations.entries())
-      text += (text.empty() ? "" : "\n") + printing::stored_line(stored);
+    for (const printing::StoredCorrection& stored : calibrations.entries()) {
+      if (!text.empty()) text += '\n';
+      text += printing::stored_line(stored);
+    }
     stored_info_->setText(qt_text(text.empty() ? printing::NO_CALIBRATION_TEXT : text));
   } catch (...) {
     stored_info_->setText(qt_text(shown_failure(FailureScene::calibration, std::current_exception()).text));

@@ -45,8 +45,8 @@ std::string print_on_worker(const std::vector<std::filesystem::path>& files, con
       std::move(stop));
   std::string text;
   for (const printing::PrintedFile& file : outcome.files) {
-    text +=
-        (text.empty() ? "" : "\n") + printing::sent_line(outcome.printer, path_text(file.path), file.pages);
+    if (!text.empty()) text += '\n';
+    text += printing::sent_line(outcome.printer, path_text(file.path), file.pages);
     if (!file.correction.is_identity())
       text += "，" + printing::correction_line(file.correction.along, file.correction.across);
   }

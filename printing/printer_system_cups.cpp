@@ -302,6 +302,10 @@ class CupsPrinters final : public PrinterSystem {
   [[nodiscard]] std::vector<std::string> printers() const override {
     cups_dest_t* dests = nullptr;
     const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+    // No printer, or no CUPS to ask.
+    if (count == 0 && cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE &&
+        cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND)
+      throw GeneralFailure("无法询问打印系统 CUPS: " + last_error());
     std::vector<std::string> names;
     for (int i = 0; i < count; ++i) {
       if (dests[i].instance == nullptr) names.emplace_back(dests[i].name);

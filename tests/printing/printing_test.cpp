@@ -71,7 +71,8 @@ TEST(PrintFileReading, ItsOwnPrintFilesAreKnownWithTheirPaperAndColumns) {
       EXPECT_EQ(file->page_count(), print::PrintPlan(expected, paper).page_count());
       // Renamed, it is still the same print file.
       const fs::path renamed = folder.path() / "renamed.pdf";
-      fs::copy_file(made.print_files[i], renamed, fs::copy_options::overwrite_existing);
+      fs::remove(renamed);
+      fs::copy_file(made.print_files[i], renamed);
       EXPECT_EQ(PrintFilePdf::open(renamed)->layout().length, expected.length);
     }
   }
