@@ -213,8 +213,9 @@ struct CheckedFile {
 void send(const PrinterSystem& system, const std::string& printer, const CheckedFile& file,
           std::int64_t& sent, std::int64_t total, const PagesSent& progress, const std::stop_token& stop) {
   if (stop.stop_requested()) throw GenerationStopped();
-  const std::unique_ptr<PrinterJob> job =
-      system.start_job(printer, path_text(file.path.filename()), file.paper);
+  // The job is named for the file without its ".pdf": a printing system may take the name's extension for
+  // what the job holds (CUPS does, for the PostScript that Wine's driver makes of the pages).
+  const std::unique_ptr<PrinterJob> job = system.start_job(printer, path_text(file.path.stem()), file.paper);
   const int dpi = job->dpi();
   const int width = static_cast<int>(std::lround(file.paper.size.width_mm / MM_PER_INCH * dpi));
   const int height = static_cast<int>(std::lround(file.paper.size.length_mm / MM_PER_INCH * dpi));

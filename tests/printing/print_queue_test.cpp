@@ -18,6 +18,7 @@
 #include <set>
 #include <thread>
 
+#include "app_folders.h"
 #include "calibration.h"
 #include "calibration_sheet.h"
 #include "code_folder.h"
@@ -119,6 +120,33 @@ const std::vector<QueueCase> CASES = {
      column_index(4700)},
 };
 
+// What `printer` wrote at `out` for the case's print file of `pages` pages printed with `correction`: its
+// pages, every column once in order and at the pitch.
+void expect_printed(const fs::path& out, const QueueCase& c, const Correction& correction, std::int64_t pages,
+                    const fs::path& folder, const std::string& printer) {
+  std::vector<std::string> faults;
+  const Printed seen = read_printed(out, print::parse_paper(c.paper).kind == print::PaperKind::roll,
+                                    correction.along, correction.across, folder / "pages", faults);
+  EXPECT_EQ(static_cast<std::int64_t>(seen.pages), pages);
+  AppFolders folders;
+  folders.code_folder = BUILD_CODES;
+  folders.output_folder = folder / "plan";
+  const std::int64_t length =
+      c.kind->documents(c.kind->plan(c.start, c.end, folders)).documents.at(0).layout.length;
+  const CodeRows book = code_rows_slice(c.book, c.first_column, length);
+  ASSERT_EQ(seen.codes.size(), book.row1.size()) << "columns read" << all(faults);
+  for (std::size_t i = 0; i < seen.codes.size(); ++i) {
+    if (seen.codes[i] != std::pair<int, int>(book.row1[i], book.row2[i]))
+      faults.push_back("column " + std::to_string(i) + " reads " + std::to_string(seen.codes[i].first) + "/" +
+                       std::to_string(seen.codes[i].second));
+  }
+  EXPECT_TRUE(faults.empty()) << faults.size() << " faults:" << all(faults);
+  std::cout << c.name << " on " << c.paper << " through " << printer << " (along x" << correction.along
+            << ", across x" << correction.across << "): " << seen.codes.size() << " columns on " << seen.pages
+            << " pages; steps off by at most " << mm(seen.worst_step) << " mm, rows by "
+            << mm(seen.worst_rows) << " mm\n";
+}
+
 // Prints the case's print file with `calibrations` and reads what the queue wrote.
 void print_and_read(const Queues& q, const QueueCase& c, const Calibrations& calibrations,
                     const Correction& expected, const fs::path& folder) {
@@ -133,22 +161,7 @@ void print_and_read(const Queues& q, const QueueCase& c, const Calibrations& cal
   EXPECT_EQ(outcome.files[0].correction, expected);
   const fs::path out = printed(q, q.pdf, stem);
   ASSERT_FALSE(out.empty()) << "the queue wrote nothing for " << stem;
-  std::vector<std::string> faults;
-  const Printed seen = read_printed(out, print::parse_paper(c.paper).kind == print::PaperKind::roll,
-                                    expected.along, expected.across, folder / "pages", faults);
-  EXPECT_EQ(static_cast<std::int64_t>(seen.pages), outcome.files[0].pages);
-  const CodeRows book = code_rows_slice(c.book, c.first_column, made.plan.documents[0].layout.length);
-  ASSERT_EQ(seen.codes.size(), book.row1.size()) << "columns read" << all(faults);
-  for (std::size_t i = 0; i < seen.codes.size(); ++i) {
-    if (seen.codes[i] != std::pair<int, int>(book.row1[i], book.row2[i]))
-      faults.push_back("column " + std::to_string(i) + " reads " + std::to_string(seen.codes[i].first) + "/" +
-                       std::to_string(seen.codes[i].second));
-  }
-  EXPECT_TRUE(faults.empty()) << faults.size() << " faults:" << all(faults);
-  std::cout << c.name << " on " << c.paper << " through " << q.pdf << " (along x" << expected.along
-            << ", across x" << expected.across << "): " << seen.codes.size() << " columns on " << seen.pages
-            << " pages; steps off by at most " << mm(seen.worst_step) << " mm, rows by "
-            << mm(seen.worst_rows) << " mm\n";
+  expect_printed(out, c, expected, outcome.files[0].pages, folder, q.pdf);
 }
 
 TEST(PrintQueue, PrintedPagesKeepEveryColumnInOrderAtThePitch) {
@@ -170,6 +183,16 @@ TEST(PrintQueue, ACalibratedPrintIsScaledByItsCorrection) {
     calibrations.set(q->pdf, calibration_paper(print::parse_paper(c.paper)), correction);
     print_and_read(*q, c, calibrations, correction, folder.path() / c.paper);
   }
+}
+
+// What another program printed to such a queue, read back the same way: windows/release_check prints the old
+// tape 0-2 m on A4 with the Windows build under Wine, which hands it to CUPS, and names here what the queue
+// wrote. Skipped in every other run.
+TEST(PrintQueue, APrintOfTheWindowsBuildUnderWineKeepsEveryColumnAtThePitch) {
+  const char* out = std::getenv("TAPE_PRINTED_UNDER_WINE");
+  if (out == nullptr) GTEST_SKIP() << "reads what windows/release_check printed under Wine";
+  const TempFolder folder("print_queue_wine");
+  expect_printed(out, CASES[0], {}, 3, folder.path(), "Wine");
 }
 
 TEST(PrintQueue, ARefusedPrintPrintsNothing) {

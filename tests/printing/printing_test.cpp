@@ -279,7 +279,7 @@ TEST_F(PrintJobs, EachFileIsOneJobOfItsPagesUprightOnItsPaper) {
   EXPECT_EQ(outcome.printer, "office");
   ASSERT_EQ(printers.jobs().size(), 2u);
   const printing_testing::FakeJob& sheet = *printers.jobs()[0];
-  EXPECT_EQ(sheet.title, "0.0_3.0.pdf");
+  EXPECT_EQ(sheet.title, "0.0_3.0");
   EXPECT_EQ(sheet.paper.name, "iso_a4_210x297mm");
   EXPECT_TRUE(sheet.finished);
   ASSERT_EQ(sheet.pages.size(), 4u);
