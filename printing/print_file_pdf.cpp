@@ -214,8 +214,13 @@ std::unique_ptr<PrintFilePdf> PrintFilePdf::open(const std::filesystem::path& pa
   // page's instructions and every strip's stretch. Both of the two ways a kind may end its ticks are tried.
   const std::int64_t by_quotient = last_tick_by_quotient(length);
   for (const std::int64_t last_tick : {last_tick_by_position(length, by_quotient + 1), by_quotient}) {
-    std::unique_ptr<PrintFilePdf> file(
-        new PrintFilePdf(path, nullptr, paper, length_known, DocumentLayout{length, from_cm, last_tick}));
+    std::unique_ptr<PrintFilePdf> file;
+    try {
+      file.reset(
+          new PrintFilePdf(path, nullptr, paper, length_known, DocumentLayout{length, from_cm, last_tick}));
+    } catch (const GeneralFailure&) {
+      continue;  // no layout of ours: labels too long for the tape
+    }
     const print::PrintPlan& plan = file->plan_;
     if (plan.page_count() != count) continue;
     bool same = texts.front().find(packed(print::instruction_phrases().front())) != std::string::npos;
