@@ -21,11 +21,15 @@ std::string size_name(double width_mm, double length_mm) {
 
 std::string paper_name(const print::Paper& paper, bool length_known) {
   if (paper.kind == print::PaperKind::sheet) {
-    std::string name = paper.name == "letter" ? "Letter" : paper.name;
-    for (char& c : name) {
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    // As the print-file choice shows them: "A4", "A3", "Letter".
+    std::string name = paper.name;
+    if (name == "letter") {
+      name = "Letter";
+    } else {
+      for (char& c : name) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      }
     }
-    if (paper.name == "letter") name = "Letter";
     return name + "（" + size_name(paper.width_mm, paper.height_mm) + "）";
   }
   if (!length_known) return "卷纸宽 " + millimetres(paper.width_mm) + " mm";
