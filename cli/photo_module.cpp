@@ -11,28 +11,10 @@
 #include "app_folders.h"
 #include "console.h"
 #include "failure_text.h"
+#include "module_calls.h"
 #include "photo_commands.h"
 
 namespace {
-
-void request_stop(void* stop) { static_cast<std::stop_source*>(stop)->request_stop(); }
-
-// The module's stop, bound to tapegen's for as long as the command runs.
-class BoundStop {
- public:
-  explicit BoundStop(const TapegenPhotoCall& call) : call_(call) {
-    call_.bind_stop(call_.stop_context, &request_stop, &source_);
-  }
-  ~BoundStop() { call_.bind_stop(call_.stop_context, nullptr, nullptr); }
-  BoundStop(const BoundStop&) = delete;
-  BoundStop& operator=(const BoundStop&) = delete;
-
-  [[nodiscard]] std::stop_token token() const { return source_.get_token(); }
-
- private:
-  const TapegenPhotoCall& call_;
-  std::stop_source source_;
-};
 
 tape::cli::PhotoCommandLine command_line(const TapegenPhotoCall& call) {
   tape::cli::PhotoCommandLine line;
@@ -51,7 +33,7 @@ int run(const TapegenPhotoCall& call) {
   // This module has its own copy of the progress lines' switch.
   std::optional<tape::ProgressLinesOff> quiet;
   if (line.json) quiet.emplace();
-  const BoundStop stop(call);
+  const tape::cli::BoundStop<TapegenPhotoCall> stop(call);
   std::ostringstream out, err;
   int status;
   if (call.command == TAPEGEN_PHOTOS_LOCATE) {

@@ -7,42 +7,13 @@
 #include <vector>
 
 #include "failure_text.h"
+#include "module_calls.h"
 #include "photo_module.h"
 #include "program_module.h"
 
 namespace tape::cli {
 
 namespace {
-
-struct Streams {
-  std::ostream& out;
-  std::ostream& err;
-};
-
-void write(void* context, bool to_error, const char* text, std::size_t size) {
-  const auto* streams = static_cast<Streams*>(context);
-  (to_error ? streams->err : streams->out).write(text, static_cast<std::streamsize>(size));
-}
-
-// Passes tapegen's stop on to the module's for as long as the module has one.
-struct StopRelay {
-  struct Request {
-    void (*request_stop)(void*);
-    void* stop;
-    void operator()() const noexcept { request_stop(stop); }
-  };
-
-  std::stop_token token;
-  std::optional<std::stop_callback<Request>> callback;  // guarded by the module's calls, which come in order
-};
-
-void bind_stop(void* context, void (*request_stop)(void*), void* stop) {
-  auto* relay = static_cast<StopRelay*>(context);
-  // Resetting waits for a request running on another thread to finish.
-  relay->callback.reset();
-  // Called at once when tapegen is already stopping.
-  if (request_stop != nullptr) relay->callback.emplace(relay->token, StopRelay::Request{request_stop, stop});
-}
 
 TapegenPhotosEntry photos_entry() {
   static std::mutex mutex;
@@ -85,9 +56,9 @@ int run_photo_command(bool locate, const PhotoCommandLine& line, const AppFolder
       .paper = line.paper ? line.paper->c_str() : nullptr,
       .code_folder = folders.code_folder.c_str(),
       .output_folder = folders.output_folder.c_str(),
-      .write = &write,
+      .write = &write_to_streams,
       .write_context = &streams,
-      .bind_stop = &bind_stop,
+      .bind_stop = &bind_stop_relay,
       .stop_context = &relay,
   };
   return entry(&call);

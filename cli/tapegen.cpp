@@ -20,6 +20,7 @@
 #include "photo_module_loader.h"
 #include "piece_margin.h"
 #include "print_file.h"
+#include "print_module_loader.h"
 #include "tape_arithmetic.h"
 
 namespace tape::cli {
@@ -36,9 +37,15 @@ constexpr std::pair<const char*, const char*> USAGE_LINES[] = {
      "tapegen repair PHOTO... [--new | --parent START END] [--margin N] [--pdf PAPER] [--codes DIR] [--out "
      "DIR] "
      "[--json]"},
+    {"print", "tapegen print PDF... [--printer NAME]"},
+    {"printers", "tapegen printers"},
+    {"calibrate",
+     "tapegen calibrate --printer NAME --paper PAPER [--measured ALONG ACROSS | --reset]\ntapegen calibrate "
+     "--list"},
 };
 
-constexpr char INTRODUCTION[] = "制作与两个窗口程序相同的码带，或按照片制作修复片；数值的单位是米。";
+constexpr char INTRODUCTION[] =
+    "制作与两个窗口程序相同的码带，或按照片制作修复片，或按实际大小打印打印文件；数值的单位是米。";
 
 constexpr char FOOTER[] =
     R"(新码带的第二个及以后的文件在 .html 前加 _part2、_part3……；打印文件与码带文件同名，扩展名为 .pdf。
@@ -46,6 +53,7 @@ constexpr char FOOTER[] =
 照样是数值，由输入检查说明原因。
 
 退出状态: 0 完成；1 生成或文件夹失败；2 输入无效或命令行无法识别；130 被中断（不会留下写了一半的文件）。
+打印: 0 表示打印系统已收下每一页；2 表示打印文件或打印机不合适，什么也没有打印。
 )";
 
 CommandUsage tapegen_usage() {
@@ -60,7 +68,12 @@ CommandUsage tapegen_usage() {
 
 std::string description() {
   std::string text = INTRODUCTION;
-  for (const auto& [name, line] : USAGE_LINES) text += "\n  " + std::string(line);
+  for (const auto& [name, line] : USAGE_LINES) {
+    std::string shown(line);
+    for (std::size_t at = shown.find('\n'); at != std::string::npos; at = shown.find('\n', at + 3))
+      shown.replace(at, 1, "\n  ");
+    text += "\n  " + shown;
+  }
   return text;
 }
 
@@ -139,6 +152,37 @@ Command command_of(const CommandLine& line) {
   return {old_tape::sub_tape_of(line.values[0], line.values[1]), line.values[2], line.values[3]};
 }
 
+// The print commands with their files and options.
+struct PrintCommands {
+  CLI::App* print;
+  CLI::App* printers;
+  CLI::App* calibrate;
+};
+
+PrintCommands add_print_commands(CLI::App& app, PrintCommandLine& print_line,
+                                 PrintCommandLine& calibrate_line) {
+  CLI::App* print = add_command(app, "print", "按实际大小（100%）打印打印文件，按打印机的校准缩放");
+  print->add_option("PDF", print_line.files, "本程序写的打印文件（.pdf）")->required()->type_name("");
+  print->add_option("--printer", print_line.printer, "打印机（默认: 系统的默认打印机）")->type_name("NAME");
+  CLI::App* printers = add_command(app, "printers", "列出打印机，标出默认打印机");
+  CLI::App* calibrate = add_command(app, "calibrate", "打印校准页，保存量得的长度，清除或列出打印机校准");
+  CLI::Option* list = calibrate->add_flag("--list", calibrate_line.list, "列出保存的打印机校准");
+  calibrate->add_option("--printer", calibrate_line.printer, "打印机")->type_name("NAME")->excludes(list);
+  calibrate->add_option("--paper", calibrate_line.paper, "纸张: a4、a3、letter 或 roll:宽x长（毫米）")
+      ->type_name("PAPER")
+      ->excludes(list);
+  CLI::Option* measured =
+      calibrate->add_option("--measured", calibrate_line.measured, "校准页上两条线段量得的长度，毫米")
+          ->type_size(2)
+          ->expected(1)
+          ->type_name("ALONG ACROSS")
+          ->excludes(list);
+  calibrate->add_flag("--reset", calibrate_line.reset, "清除这台打印机在这种纸上的校准")
+      ->excludes(list)
+      ->excludes(measured);
+  return {print, printers, calibrate};
+}
+
 int report(std::ostream& err, const ShownFailure& failure) {
   err << failure.text << '\n';
   return failure.exit_status;
@@ -179,6 +223,8 @@ int run_tapegen(const std::vector<std::string>& args, const std::filesystem::pat
       add_photo_command(app, locate_line, "locate", "照片上的码带在哪里，以及读不出的列", false);
   CLI::App* repair_command =
       add_photo_command(app, repair_line, "repair", "替换照片上损坏处的修复片，打印并读回校验", true);
+  PrintCommandLine print_line, calibrate_line;
+  const PrintCommands print_commands = add_print_commands(app, print_line, calibrate_line);
   // CLI11 takes the words in reverse order.
   std::vector<std::string> reversed = values_kept_as_values(app, words);
   std::reverse(reversed.begin(), reversed.end());
@@ -186,6 +232,18 @@ int run_tapegen(const std::vector<std::string>& args, const std::filesystem::pat
     app.parse(reversed);
   } catch (const CLI::ParseError& e) {
     return exit_on_parse_error(app, e, out, err);
+  }
+  if (print_commands.print->parsed())
+    return run_print_command(TAPEGEN_PRINT_FILES, print_line, out, err, std::move(stop));
+  if (print_commands.printers->parsed())
+    return run_print_command(TAPEGEN_PRINT_PRINTERS, print_line, out, err, std::move(stop));
+  if (print_commands.calibrate->parsed()) {
+    // Without --list, the printer and the paper are both needed.
+    for (const auto& [given, name] : {std::pair{calibrate_line.printer.has_value(), "--printer"},
+                                      std::pair{calibrate_line.paper.has_value(), "--paper"}}) {
+      if (!calibrate_line.list && !given) return exit_on_parse_error(app, CLI::RequiredError(name), out, err);
+    }
+    return run_print_command(TAPEGEN_PRINT_CALIBRATE, calibrate_line, out, err, std::move(stop));
   }
   if (locate_command->parsed() || repair_command->parsed()) {
     const bool locate = locate_command->parsed();

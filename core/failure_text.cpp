@@ -17,6 +17,10 @@ constexpr std::string_view PAPER_PREFIX = "打印纸张无效: ";
 constexpr std::string_view PHOTO_INPUT_PREFIX = "照片修复的输入无效: ";
 constexpr std::string_view LOCATE_PREFIX = "照片定位失败: ";
 constexpr std::string_view REPAIR_PREFIX = "照片修复失败: ";
+constexpr std::string_view PRINT_INPUT_PREFIX = "无法打印: ";
+constexpr std::string_view PRINT_PREFIX = "打印失败: ";
+constexpr std::string_view CALIBRATION_INPUT_PREFIX = "打印机校准无效: ";
+constexpr std::string_view CALIBRATION_PREFIX = "打印机校准失败: ";
 constexpr std::string_view STOPPED_TEXT = "tapegen: 已中断，未完成的码带文件没有写入";
 constexpr std::string_view UNKNOWN_TEXT = "未知错误";
 
@@ -27,15 +31,17 @@ struct ScenePrefixes {
 };
 
 // By FailureScene.
-constexpr std::array<ScenePrefixes, 8> PREFIXES{{
-    {INVALID_INPUT_PREFIX, GENERAL_PREFIX, GENERAL_PREFIX},     // entries
-    {INVALID_INPUT_PREFIX, GENERAL_PREFIX, ""},                 // entries_folders_alone
-    {NO_PARENT_PREFIX, GENERAL_PREFIX, GENERAL_PREFIX},         // parent_entries
-    {PAPER_PREFIX, GENERAL_PREFIX, GENERAL_PREFIX},             // print_paper
-    {GENERATION_PREFIX, GENERATION_PREFIX, GENERATION_PREFIX},  // generation
-    {PHOTO_INPUT_PREFIX, LOCATE_PREFIX, LOCATE_PREFIX},         // photo_locate
-    {PHOTO_INPUT_PREFIX, REPAIR_PREFIX, REPAIR_PREFIX},         // photo_repair
-    {GENERAL_PREFIX, GENERAL_PREFIX, GENERAL_PREFIX},           // other
+constexpr std::array<ScenePrefixes, 10> PREFIXES{{
+    {INVALID_INPUT_PREFIX, GENERAL_PREFIX, GENERAL_PREFIX},              // entries
+    {INVALID_INPUT_PREFIX, GENERAL_PREFIX, ""},                          // entries_folders_alone
+    {NO_PARENT_PREFIX, GENERAL_PREFIX, GENERAL_PREFIX},                  // parent_entries
+    {PAPER_PREFIX, GENERAL_PREFIX, GENERAL_PREFIX},                      // print_paper
+    {GENERATION_PREFIX, GENERATION_PREFIX, GENERATION_PREFIX},           // generation
+    {PHOTO_INPUT_PREFIX, LOCATE_PREFIX, LOCATE_PREFIX},                  // photo_locate
+    {PHOTO_INPUT_PREFIX, REPAIR_PREFIX, REPAIR_PREFIX},                  // photo_repair
+    {PRINT_INPUT_PREFIX, PRINT_PREFIX, PRINT_PREFIX},                    // printing
+    {CALIBRATION_INPUT_PREFIX, CALIBRATION_PREFIX, CALIBRATION_PREFIX},  // calibration
+    {GENERAL_PREFIX, GENERAL_PREFIX, GENERAL_PREFIX},                    // other
 }};
 
 std::string joined(std::string_view prefix, std::string_view message) {

@@ -18,6 +18,8 @@ enum class FailureScene {
   generation,             // a generation that failed after it started (the runner's box; tapegen's line)
   photo_locate,           // finding where photos of a tape lie (the repair page; tapegen locate)
   photo_repair,           // making a repair piece from photos (the repair page; tapegen repair)
+  printing,               // printing print files (the windows' print buttons; tapegen print and printers)
+  calibration,            // a printer's calibration (the windows' calibration; tapegen calibrate)
   other,                  // anything else a window does: opening the folder, starting the program
 };
 

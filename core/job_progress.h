@@ -12,9 +12,10 @@
 namespace tape {
 
 // The steps of a job, in order, each counted on its own: the cells of its documents, the cells of their print
-// files, and (for a repair) the pages of its print file read back.
-enum class JobStep { documents, print_files, read_back };
-inline constexpr std::size_t JOB_STEP_COUNT = 3;
+// files, (for a repair) the pages of its print file read back, and (for a print) the pages handed to the
+// printer.
+enum class JobStep { documents, print_files, read_back, printing };
+inline constexpr std::size_t JOB_STEP_COUNT = 4;
 
 class JobProgress {
  public:

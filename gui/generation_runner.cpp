@@ -32,13 +32,14 @@ constexpr int PROGRESS_POLL_MS = 100;
 // The loading window of one run. Once the run has taken PROGRESS_DELAY_MS, the step it is in and a bar with
 // the share of that step done show below the text, read from `progress` on the UI thread while the worker
 // adds to it.
-QWidget* open_loading_window(QWidget* window, std::shared_ptr<const JobProgress> progress) {
+QWidget* open_loading_window(QWidget* window, std::shared_ptr<const JobProgress> progress, const char* title,
+                             const char* text) {
   auto* loading = new QWidget(window, Qt::Window);
   // Whoever closes it first, the user or the worker, deletes it; the other close then finds nothing to do.
   loading->setAttribute(Qt::WA_DeleteOnClose);
-  loading->setWindowTitle(QString::fromUtf8(LOADING_TITLE));
+  loading->setWindowTitle(QString::fromUtf8(title));
   WidgetStack stack(loading);
-  stack.pack(make_label(loading, "loading_label", QString::fromUtf8(LOADING_TEXT), 14), 0, 30);
+  stack.pack(make_label(loading, "loading_label", QString::fromUtf8(text), 14), 0, 30);
   QLabel* step = make_label(loading, "loading_step", QString(), 11);
   step->hide();
   stack.pack(step, 20, 0);
@@ -73,6 +74,8 @@ const char* step_text(JobStep step) {
       return STEP_PRINT_FILES_TEXT;
     case JobStep::read_back:
       return STEP_READ_BACK_TEXT;
+    case JobStep::printing:
+      return STEP_PRINTING_TEXT;
   }
   return STEP_DOCUMENTS_TEXT;
 }
@@ -90,18 +93,34 @@ void GenerationRunner::request_stop() {
   for (Worker& worker : workers_) worker.thread.request_stop();
 }
 
-void GenerationRunner::run(Generation generation, std::filesystem::path output_folder) {
+void GenerationRunner::run(Generation generation, std::filesystem::path output_folder,
+                           std::function<void()> on_success) {
+  Showing showing;
+  showing.on_success = std::move(on_success);
   run_with_box(
       [generation = std::move(generation)](std::stop_token stop, JobProgress& progress) {
         generation(std::move(stop), progress);
         return std::string(SUCCESS_TEXT);
       },
-      std::move(output_folder), FailureScene::generation, false);
+      std::move(output_folder), FailureScene::generation, std::move(showing));
 }
 
 void GenerationRunner::run_reporting(ReportingGeneration generation, std::filesystem::path output_folder,
-                                     FailureScene scene) {
-  run_with_box(std::move(generation), std::move(output_folder), scene, true);
+                                     FailureScene scene, std::vector<BoxButton> buttons) {
+  Showing showing;
+  showing.offer_folder = true;
+  showing.buttons = std::move(buttons);
+  run_with_box(std::move(generation), std::move(output_folder), scene, std::move(showing));
+}
+
+void GenerationRunner::run_printing(ReportingGeneration print, FailureScene scene,
+                                    std::function<void()> on_success) {
+  Showing showing;
+  showing.loading_title = PRINT_TITLE;
+  showing.loading_text = PRINTING_TEXT;
+  showing.success_title = PRINT_TITLE;
+  showing.on_success = std::move(on_success);
+  run_with_box(std::move(print), {}, scene, std::move(showing));
 }
 
 GenerationRunner::Worker& GenerationRunner::start_worker(std::function<void(std::stop_token)> body) {
@@ -123,14 +142,15 @@ GenerationRunner::Worker& GenerationRunner::start_worker(std::function<void(std:
 }
 
 void GenerationRunner::run_with_box(ReportingGeneration generation, std::filesystem::path output_folder,
-                                    FailureScene scene, bool offer_folder) {
+                                    FailureScene scene, Showing showing) {
   // Shared by the worker, which adds to it, and the loading window, which shows it.
   const auto progress = std::make_shared<JobProgress>();
-  const QPointer<QWidget> loading = open_loading_window(window_, progress);
+  const QPointer<QWidget> loading =
+      open_loading_window(window_, progress, showing.loading_title, showing.loading_text);
   try {
     start_worker([this, generation = std::move(generation), output_folder = std::move(output_folder), loading,
-                  progress, scene, offer_folder](std::stop_token stop) {
-      work(stop, generation, scene, offer_folder, *progress, output_folder, loading);
+                  progress, scene, showing = std::move(showing)](std::stop_token stop) {
+      work(stop, generation, scene, showing, *progress, output_folder, loading);
     });
   } catch (...) {
     if (loading) loading->close();
@@ -156,14 +176,20 @@ std::stop_source GenerationRunner::run_in_background(BackgroundTask task) {
 }
 
 void GenerationRunner::work(std::stop_token stop, const ReportingGeneration& generation, FailureScene scene,
-                            bool offer_folder, JobProgress& progress,
+                            const Showing& showing, JobProgress& progress,
                             const std::filesystem::path& output_folder,
                             const QPointer<QWidget>& loading_window) {
-  const auto show_box_and_wait = [&](BoxKind kind, const char* title, const std::string& text,
-                                     bool with_folder) {
-    return on_ui_and_wait(stop, [this, kind, title, text, with_folder, output_folder](Done done) {
+  const auto show_box_and_wait = [&](BoxKind kind, const char* title, const std::string& text, bool success) {
+    const bool with_folder = success && showing.offer_folder;
+    const std::vector<BoxButton> buttons = success ? showing.buttons : std::vector<BoxButton>{};
+    return on_ui_and_wait(stop, [this, kind, title, text, with_folder, buttons, output_folder](Done done) {
       QMessageBox* box =
           show_message_box(window_, kind, QString::fromUtf8(title), QString::fromStdString(text));
+      for (const BoxButton& button : buttons) {
+        QPushButton* added = box->addButton(qt_text(button.text), QMessageBox::ActionRole);
+        added->setObjectName(qt_text(button.name));
+        QObject::connect(added, &QPushButton::clicked, context_.get(), button.on_click);
+      }
       if (with_folder) {
         QPushButton* open =
             box->addButton(QString::fromUtf8(OPEN_OUTPUT_FOLDER_TEXT), QMessageBox::ActionRole);
@@ -199,8 +225,11 @@ void GenerationRunner::work(std::stop_token stop, const ReportingGeneration& gen
       (void)show_box_and_wait(BoxKind::error, ERROR_TITLE, shown_failure(scene, failure).text, false);
       return;
     }
-    context_->post([this, output_folder] { on_finished_(output_folder); });
-    (void)show_box_and_wait(BoxKind::information, SUCCESS_TITLE, made, offer_folder);
+    context_->post([this, output_folder, on_success = showing.on_success] {
+      if (!output_folder.empty()) on_finished_(output_folder);
+      if (on_success) on_success();
+    });
+    (void)show_box_and_wait(BoxKind::information, showing.success_title, made, true);
   } catch (const std::exception& e) {
     // Nothing may leave a thread; what is left undone is at most a box.
     log_line(generation_failure_line(e));

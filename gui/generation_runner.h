@@ -15,6 +15,7 @@
 #include <stop_token>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "failure_text.h"
 #include "job_progress.h"
@@ -37,11 +38,22 @@ inline constexpr int PROGRESS_DELAY_MS = 500;
 inline constexpr char STEP_DOCUMENTS_TEXT[] = "正在生成码带文件";
 inline constexpr char STEP_PRINT_FILES_TEXT[] = "正在绘制打印文件";
 inline constexpr char STEP_READ_BACK_TEXT[] = "正在读回校验打印文件";
+inline constexpr char STEP_PRINTING_TEXT[] = "正在把打印页交给打印机";
+// The loading window and the success box of a print.
+inline constexpr char PRINT_TITLE[] = "打印";
+inline constexpr char PRINTING_TEXT[] = "正在打印，请稍等......";
 // The button of a reporting run's success box that opens its output folder.
 inline constexpr char OPEN_OUTPUT_FOLDER_TEXT[] = "打开文件夹";
 
 // What a loading window says of `step`.
 [[nodiscard]] const char* step_text(JobStep step);
+
+// A button of a success box beside its OK, named `name`, that runs `on_click` on the UI thread.
+struct BoxButton {
+  std::string text;
+  std::string name;
+  std::function<void()> on_click;
+};
 
 class GenerationRunner {
  public:
@@ -70,12 +82,19 @@ class GenerationRunner {
   // or, after queuing `on_finished(output_folder)`, the success box "成功". A generation that runs longer
   // than a moment shows how far it is in its loading window. Each worker waits for its box to be closed,
   // never the UI thread, so runs may overlap freely. Throws std::system_error when no thread can be started
-  // (the loading window is closed again).
-  void run(Generation generation, std::filesystem::path output_folder);
+  // (the loading window is closed again). `on_success`, when given, is called on the UI thread after
+  // `on_finished`.
+  void run(Generation generation, std::filesystem::path output_folder, std::function<void()> on_success = {});
 
   // As run, but the success box shows the text `generation` returns with a button "打开文件夹" beside its OK
-  // that opens the output folder, and a failure is shown as `scene` shows it.
-  void run_reporting(ReportingGeneration generation, std::filesystem::path output_folder, FailureScene scene);
+  // that opens the output folder, and `buttons` beside that, and a failure is shown as `scene` shows it.
+  void run_reporting(ReportingGeneration generation, std::filesystem::path output_folder, FailureScene scene,
+                     std::vector<BoxButton> buttons = {});
+
+  // As run_reporting for a print: the loading window and the success box titled "打印", which shows the text
+  // `print` returns, and no folder to open; `on_success` as in run.
+  void run_printing(ReportingGeneration print, FailureScene scene = FailureScene::printing,
+                    std::function<void()> on_success = {});
 
   // Runs `task` on a worker with no window and returns at once; what the task returns is then called on the
   // UI thread, unless its stop was requested first (through the stop source returned, or by the runner going
@@ -94,8 +113,18 @@ class GenerationRunner {
   // What a posted UI operation calls once it is complete (for a box: when the box has been closed).
   using Done = std::function<void()>;
 
+  // How a run shows itself: its loading window, its success box and what follows a success.
+  struct Showing {
+    const char* loading_title = LOADING_TITLE;
+    const char* loading_text = LOADING_TEXT;
+    const char* success_title = SUCCESS_TITLE;
+    bool offer_folder = false;
+    std::vector<BoxButton> buttons;
+    std::function<void()> on_success;
+  };
+
   void work(std::stop_token stop, const ReportingGeneration& generation, FailureScene scene,
-            bool offer_folder, JobProgress& progress, const std::filesystem::path& output_folder,
+            const Showing& showing, JobProgress& progress, const std::filesystem::path& output_folder,
             const QPointer<QWidget>& loading_window);
 
   // Starts `body` on a new worker, after dropping the workers that have finished. Throws std::system_error
@@ -103,7 +132,7 @@ class GenerationRunner {
   Worker& start_worker(std::function<void(std::stop_token)> body);
 
   void run_with_box(ReportingGeneration generation, std::filesystem::path output_folder, FailureScene scene,
-                    bool offer_folder);
+                    Showing showing);
 
   // Posts `operation` to the UI thread and waits until it calls its Done (true) or stop is requested (false).
   bool on_ui_and_wait(const std::stop_token& stop, std::function<void(Done)> operation);

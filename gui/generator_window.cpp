@@ -8,14 +8,18 @@
 #include <QPushButton>
 #include <QString>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <utility>
 
+#include "calibration_page.h"
 #include "file_system.h"
 #include "generation_runner.h"
 #include "photo_repair_page.h"
 #include "print_choice.h"
 #include "print_file.h"
+#include "print_flow.h"
 #include "tape_kind.h"
+#include "tape_range.h"
 
 namespace tape {
 
@@ -26,18 +30,31 @@ GeneratorWindow::GeneratorWindow(AppFolders folders, const QString& title, int w
           this, [this](const std::filesystem::path& folder) { show_open_folder_button(folder); })) {
   setWindowTitle(title);
   resize(width, height);
-  // Below the stack, at the bottom edge: the print-file choice, and beside it the way to the repair page.
+  print_dialog_ = system_print_dialog();
+  // Below the stack, at the bottom edge: the print-file choice with the way to the printer beside it, and
+  // below them the ways to the repair page and to the printers' calibration.
   auto* footer = new QWidget(this);
   footer->setObjectName(QStringLiteral("footer"));
-  auto* footer_layout = new QHBoxLayout(footer);
-  footer_layout->setContentsMargins(0, 0, 10, 0);
+  auto* footer_layout = new QVBoxLayout(footer);
+  footer_layout->setContentsMargins(0, 0, 10, 5);
   footer_layout->setSpacing(0);
+  auto* print_row = new QHBoxLayout;
   print_choice_ = new PrintChoice(footer);
-  footer_layout->addWidget(print_choice_, 1);
+  print_row->addWidget(print_choice_, 1);
+  btn_print_ = make_button(footer, "btn_print", QString::fromUtf8(PRINT_BUTTON_TEXT), 11);
+  print_row->addWidget(btn_print_, 0, Qt::AlignTop);
+  footer_layout->addLayout(print_row);
+  auto* ways_row = new QHBoxLayout;
+  ways_row->addStretch(1);
   btn_repair_ = make_button(footer, "btn_repair", QString::fromUtf8(REPAIR_TITLE), 11);
-  footer_layout->addWidget(btn_repair_, 0, Qt::AlignTop);
+  ways_row->addWidget(btn_repair_);
+  btn_calibrate_ = make_button(footer, "btn_calibrate", QString::fromUtf8(CALIBRATE_BUTTON_TEXT), 11);
+  ways_row->addWidget(btn_calibrate_);
+  footer_layout->addLayout(ways_row);
   stack_.set_footer(footer);
+  connect(btn_print_, &QPushButton::clicked, this, &GeneratorWindow::on_print);
   connect(btn_repair_, &QPushButton::clicked, this, &GeneratorWindow::on_repair);
+  connect(btn_calibrate_, &QPushButton::clicked, this, &GeneratorWindow::on_calibrate);
 }
 
 GeneratorWindow::~GeneratorWindow() = default;
@@ -92,7 +109,8 @@ void GeneratorWindow::on_repair() {
       if (repair_parent()) parent = [this] { return repair_parent().value_or(ParentTexts{}); };
       repair_page_ = new PhotoRepairPage(
           this, folders_, *runner_, repair_kind(),
-          [this](const ParentTexts& entries) { return repair_hint(entries); }, std::move(parent));
+          [this](const ParentTexts& entries) { return repair_hint(entries); }, std::move(parent),
+          [this] { return print_dialog_; });
     }
     repair_page_->open_page();
   } catch (...) {
@@ -100,12 +118,48 @@ void GeneratorWindow::on_repair() {
   }
 }
 
+void GeneratorWindow::on_calibrate() {
+  try {
+    if (!calibration_page_) calibration_page_ = new CalibrationPage(this, *runner_, print_dialog_);
+    calibration_page_->open_page();
+  } catch (...) {
+    show_failure(FailureScene::other, std::current_exception());
+  }
+}
+
+void GeneratorWindow::on_print() {
+  if (!last_print_) {
+    show_error(this, QString::fromUtf8(NOTHING_TO_PRINT_TEXT));
+    return;
+  }
+  const MadePrintFiles made = *last_print_;
+  const auto files_of = [kind = made.kind, job = made.job] {
+    std::vector<std::filesystem::path> files;
+    for (const PlannedDocument& document : kind->documents(job).documents)
+      files.push_back(print_file_path(document.path));
+    return files;
+  };
+  print_through_dialog(
+      this, *runner_, print_dialog_, made.paper, [files_of](std::stop_token) { return files_of(); },
+      [kind = made.kind, job = made.job, files_of](const print::Paper& paper, std::stop_token stop,
+                                                   JobProgress& progress) {
+        GenerationOptions options;
+        options.progress = &progress;
+        options.print_files = print::print_files_on(paper);
+        kind->generate(job, options, std::move(stop));
+        return files_of();
+      },
+      [this](const print::Paper& paper) {
+        if (last_print_) last_print_->paper = paper;
+      });
+}
+
 void GeneratorWindow::generate(std::shared_ptr<const TapeKind> kind) {
   GenerationOptions options;
+  std::optional<print::Paper> paper;
   try {
-    if (const std::optional<print::Paper> paper = print_choice_->paper()) {
-      options.print_files = print::print_files_on(*paper);
-    }
+    paper = print_choice_->paper();
+    if (paper) options.print_files = print::print_files_on(*paper);
   } catch (...) {
     show_failure(FailureScene::print_paper, std::current_exception());
     return;
@@ -119,7 +173,10 @@ void GeneratorWindow::generate(std::shared_ptr<const TapeKind> kind) {
           with_progress.progress = &progress;
           kind->generate(job, with_progress, std::move(stop));
         },
-        job.output_folder);
+        job.output_folder,
+        [this, kind, job, paper] {
+          if (paper) last_print_ = MadePrintFiles{kind, job, *paper};
+        });
   } catch (...) {
     show_failure(kind->entry_scene(), std::current_exception());
   }

@@ -1,7 +1,9 @@
 // The frame both main windows are built on: title and size, the stack of widgets, the two entries with their
-// labels, the print-file choice below them with the button `btn_repair` that opens the "照片修复" page, the
-// Generate handling through a tape kind, the open-folder button `btn_open` with the last output folder, and
-// the runner of the window's generations and repairs. UI thread only.
+// labels, the print-file choice below them with "打印..." (`btn_print`, the print files of the last
+// generation that made them) beside it, and below those the button `btn_repair` that opens the "照片修复"
+// page and "打印机校准..." (`btn_calibrate`); the Generate handling through a tape kind, the open-folder
+// button `btn_open` with the last output folder, and the runner of the window's generations, repairs and
+// prints. UI thread only.
 #pragma once
 
 #include <QWidget>
@@ -12,8 +14,11 @@
 
 #include "app_folders.h"
 #include "failure_text.h"
+#include "paper.h"
 #include "photo_repair_page.h"
+#include "print_dialog.h"
 #include "tape_family.h"
+#include "tape_kind.h"
 #include "widgets.h"
 
 class QCloseEvent;
@@ -24,6 +29,7 @@ class QString;
 
 namespace tape {
 
+class CalibrationPage;
 class GenerationRunner;
 class PhotoRepairPage;
 class PrintChoice;
@@ -33,6 +39,8 @@ inline constexpr char START_ENTRY_TEXT[] = "请输入码带起点(m):";
 inline constexpr char END_ENTRY_TEXT[] = "请输入码带终点(m):";
 inline constexpr char OPEN_FOLDER_TEXT[] = "打开生成文件夹";
 inline constexpr char NOTHING_TO_OPEN_TEXT[] = "还没有生成码带，或文件夹不存在";
+inline constexpr char PRINT_BUTTON_TEXT[] = "打印...";
+inline constexpr char NOTHING_TO_PRINT_TEXT[] = "还没有生成打印文件：请先选择打印纸张，再生成码带";
 
 // Destroying the window stops its running generations (see ~GenerationRunner); closing it ends the program,
 // which then destroys it.
@@ -57,6 +65,17 @@ class GeneratorWindow : public QWidget {
 
   // The page, once on_repair made it.
   [[nodiscard]] PhotoRepairPage* repair_page() const { return repair_page_; }
+
+  // Prints the print files of the last generation that made them, after the print dialog; or says there are
+  // none.
+  void on_print();
+
+  // Opens the "打印机校准" page, made on first use.
+  void on_calibrate();
+  [[nodiscard]] CalibrationPage* calibration_page() const { return calibration_page_; }
+
+  // The print dialog the window and its pages ask (the system's, unless a test gives its own answers).
+  void set_print_dialog(PrintDialog dialog) { print_dialog_ = std::move(dialog); }
 
  protected:
   // Code pages are read from folders.code_folder, documents written into folders.output_folder.
@@ -108,8 +127,19 @@ class GeneratorWindow : public QWidget {
   QLineEdit* entry_end_ = nullptr;
   QPushButton* btn_open_ = nullptr;
   PrintChoice* print_choice_ = nullptr;
+  QPushButton* btn_print_ = nullptr;
   QPushButton* btn_repair_ = nullptr;
+  QPushButton* btn_calibrate_ = nullptr;
   PhotoRepairPage* repair_page_ = nullptr;
+  CalibrationPage* calibration_page_ = nullptr;
+  PrintDialog print_dialog_;
+  // The last generation that made print files, and their paper.
+  struct MadePrintFiles {
+    std::shared_ptr<const TapeKind> kind;
+    GenerationJob job;
+    print::Paper paper;
+  };
+  std::optional<MadePrintFiles> last_print_;
   std::filesystem::path last_output_dir_;
   // Declared last so that it stops and joins its workers before anything else of the window goes.
   std::unique_ptr<GenerationRunner> runner_;

@@ -32,6 +32,7 @@
 #include "photo_repair.h"
 #include "photo_view.h"
 #include "print_choice.h"
+#include "print_flow.h"
 #include "repair_text.h"
 #include "screen_fit.h"
 #include "widgets.h"
@@ -97,13 +98,15 @@ QScrollArea* scrolling(QWidget* parent, QLabel* info) {
 }  // namespace
 
 PhotoRepairPage::PhotoRepairPage(QWidget* owner, AppFolders folders, GenerationRunner& runner,
-                                 std::shared_ptr<const TapeFamily> kind, HintSource hint, ParentSource parent)
+                                 std::shared_ptr<const TapeFamily> kind, HintSource hint, ParentSource parent,
+                                 PrintDialogSource print_dialog)
     : QWidget(owner, Qt::Window),
       folders_(std::move(folders)),
       runner_(runner),
       kind_(std::move(kind)),
       hint_source_(std::move(hint)),
-      parent_source_(std::move(parent)) {
+      parent_source_(std::move(parent)),
+      print_dialog_(print_dialog ? std::move(print_dialog) : PrintDialogSource(system_print_dialog)) {
   setObjectName(QStringLiteral("repair_page"));
   setWindowTitle(QString::fromUtf8(REPAIR_TITLE));
   setAcceptDrops(true);
@@ -379,13 +382,30 @@ void PhotoRepairPage::on_generate() {
                               entry_piece_end_->text().toStdString(), survey_->place, hint_);
     const auto make = [this, survey = *survey_, hint = hint_, piece, paper] {
       try {
+        // The print file the worker made, for the box's button, which the box shows only afterwards.
+        const auto made = std::make_shared<std::filesystem::path>();
+        const QPointer<PhotoRepairPage> page(this);
+        const auto remake = [survey, hint, piece, folders = folders_](
+                                const print::Paper& other, std::stop_token stop, JobProgress& progress) {
+          return std::vector<std::filesystem::path>{
+              repair::make_piece(survey, hint, piece, other, folders, &progress, std::move(stop)).print_file};
+        };
+        const BoxButton print_piece{
+            PRINT_PIECE_TEXT, "btn_print_piece", [page, made, paper, remake] {
+              if (!page) return;
+              print_through_dialog(
+                  page, page->runner_, page->print_dialog_(), paper,
+                  [made](std::stop_token) { return std::vector<std::filesystem::path>{*made}; }, remake);
+            }};
         runner_.run_reporting(
-            [survey, hint, piece, paper, folders = folders_](std::stop_token stop, JobProgress& progress) {
+            [survey, hint, piece, paper, folders = folders_, made](std::stop_token stop,
+                                                                   JobProgress& progress) {
               const repair::RepairResult result =
                   repair::make_piece(survey, hint, piece, paper, folders, &progress, std::move(stop));
+              *made = result.print_file;
               return repair::repair_result_text(result) + "\n" + repair::cut_text(piece, survey.place, hint);
             },
-            folders_.output_folder, FailureScene::photo_repair);
+            folders_.output_folder, FailureScene::photo_repair, {print_piece});
       } catch (...) {
         show_error(this, qt_text(shown_failure(FailureScene::photo_repair, std::current_exception()).text));
       }

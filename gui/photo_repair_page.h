@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "app_folders.h"
+#include "print_dialog.h"
 #include "repair_view.h"
 
 class QComboBox;
@@ -53,6 +54,8 @@ inline constexpr char PLACE_WAITS_TEXT[] = "改正母码带的起点和终点后
 inline constexpr char PIECE_START_TEXT[] = "修复片起点(m):";
 inline constexpr char PIECE_END_TEXT[] = "修复片终点(m):";
 inline constexpr char MAKE_PIECE_TEXT[] = "生成修复片";
+// The button of the repair's result box that prints the piece's print file.
+inline constexpr char PRINT_PIECE_TEXT[] = "打印修复片";
 // The title of the question asked before a piece far longer than the damage is made.
 inline constexpr char LONG_PIECE_TITLE[] = "修复片很长";
 // The page's size when it opens where the screen has room for it (a 1366 x 768 screen at 100 %); smaller
@@ -78,12 +81,17 @@ class PhotoRepairPage : public QWidget {
   // and gives empty); may throw InvalidInput (entries that hold no parent range), which the page shows.
   using HintSource = std::function<TapeHint(const ParentTexts&)>;
 
+  // The print dialog of the window that owns the page, asked each time a piece is printed.
+  using PrintDialogSource = std::function<PrintDialog()>;
+
   // A window of `owner`, hidden until open_page, that makes pieces of the tapes of `kind` only. With `parent`
   // (the old-tape window's page), the page has parent entries of its own and places photos with the hint
   // `hint` gives for them; without it (the new-tape window's), with the hint `hint` gives for none. Photos
-  // are read and pieces made into `folders` on `runner`, which must outlive the page.
+  // are read and pieces made into `folders` on `runner`, which must outlive the page; the result box's
+  // "打印修复片" prints the piece through the dialog `print_dialog` gives.
   PhotoRepairPage(QWidget* owner, AppFolders folders, GenerationRunner& runner,
-                  std::shared_ptr<const TapeFamily> kind, HintSource hint, ParentSource parent);
+                  std::shared_ptr<const TapeFamily> kind, HintSource hint, ParentSource parent,
+                  PrintDialogSource print_dialog = {});
 
   // Asks the photo reading under way to stop; the runner, which outlives the page, waits for it.
   ~PhotoRepairPage() override;
@@ -148,6 +156,7 @@ class PhotoRepairPage : public QWidget {
   const std::shared_ptr<const TapeFamily> kind_;
   const HintSource hint_source_;
   const ParentSource parent_source_;
+  const PrintDialogSource print_dialog_;
 
   QPushButton* btn_photos_;
   QComboBox* combo_photo_;

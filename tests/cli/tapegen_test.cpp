@@ -143,18 +143,27 @@ TEST_F(TapegenTest, CommandLinesAnswerInChineseWithTheUsageAndExitTwo) {
   const std::string repair_usage =
       "用法: tapegen repair PHOTO... [--new | --parent START END] [--margin N] [--pdf PAPER] [--codes DIR] "
       "[--out DIR] [--json]\n详见 tapegen repair --help\n";
+  const std::string print_usage = "用法: tapegen print PDF... [--printer NAME]\n详见 tapegen print --help\n";
+  const std::string calibrate_usage =
+      "用法:\n  tapegen calibrate --printer NAME --paper PAPER [--measured ALONG ACROSS | --reset]\n  "
+      "tapegen "
+      "calibrate --list\n详见 tapegen calibrate --help\n";
   const std::string margin = "命令行无效: --margin 的值无效: 应为 0 到 50 之间的整数（十进制），而不是 ";
   const struct {
     std::vector<std::string> args;
     std::string said;  // the first line
     std::string then;  // what follows it; all_usage: only its start
   } cases[] = {
-      {{}, "命令行无效: 缺少命令，可用的命令: old、sub、new、locate、repair", all_usage},
+      {{},
+       "命令行无效: 缺少命令，可用的命令: old、sub、new、locate、repair、print、printers、calibrate",
+       all_usage},
       {{"draw", "0", "1"},
-       "命令行无效: 不认识的命令 'draw'，可用的命令: old、sub、new、locate、repair",
+       "命令行无效: 不认识的命令 'draw'，可用的命令: "
+       "old、sub、new、locate、repair、print、printers、calibrate",
        all_usage},
       {{"--bogus"},
-       "命令行无效: 不认识的选项 '--bogus'，可用的命令: old、sub、new、locate、repair",
+       "命令行无效: 不认识的选项 '--bogus'，可用的命令: "
+       "old、sub、new、locate、repair、print、printers、calibrate",
        all_usage},
       {{"old", "0"}, "命令行无效: 缺少 END（码带终点，米）", old_usage},
       {{"sub", "0", "20", "5"},
@@ -184,6 +193,24 @@ TEST_F(TapegenTest, CommandLinesAnswerInChineseWithTheUsageAndExitTwo) {
       {{"repair", "p.jpg", "--margin", "1.5"}, margin + "'1.5'", repair_usage},
       {{"repair", "p.jpg", "--margin", "51"}, margin + "'51'", repair_usage},
       {{"repair", "p.jpg", "--margin="}, margin + "''", repair_usage},
+      {{"print"}, "命令行无效: 缺少 PDF（本程序写的打印文件（.pdf））", print_usage},
+      {{"print", "a.pdf", "--printer"}, "命令行无效: --printer 后面缺少 NAME", print_usage},
+      {{"printers", "x"},
+       "命令行无效: 多余的参数: x",
+       "用法: tapegen printers\n详见 tapegen printers --help\n"},
+      {{"calibrate", "--paper", "a4"}, "命令行无效: 缺少 --printer（打印机）", calibrate_usage},
+      {{"calibrate", "--printer", "p"},
+       "命令行无效: 缺少 --paper（纸张: a4、a3、letter 或 roll:宽x长（毫米））",
+       calibrate_usage},
+      {{"calibrate", "--list", "--printer", "p"},
+       "命令行无效: --list 和 --printer 不能同时使用",
+       calibrate_usage},
+      {{"calibrate", "--printer", "p", "--paper", "a4", "--measured", "250"},
+       "命令行无效: --measured 需要 2 个值（ALONG ACROSS），只给了 1 个",
+       calibrate_usage},
+      {{"calibrate", "--printer", "p", "--paper", "a4", "--measured", "250", "180", "--reset"},
+       "命令行无效: --measured 和 --reset 不能同时使用",
+       calibrate_usage},
       // Values reach the checks the windows make.
       {{"old", "-inf", "5"}, "输入的码带长度无效: 码带起点必须是有限的数字", ""},
       {{"old", "-nan", "5"}, "输入的码带长度无效: 码带起点必须是有限的数字", ""},

@@ -23,6 +23,7 @@
 #include "new_tape_generation.h"
 #include "old_tape_family.h"
 #include "page_drawings.h"
+#include "page_reading.h"
 #include "pdf_tools.h"
 #include "piece.h"
 #include "print_file.h"
@@ -40,6 +41,11 @@ using testing_support::old_layout;
 
 namespace fs = std::filesystem;
 using namespace print_testing;
+using print_testing::bar_length;
+using print_testing::ColumnSeen;
+using print_testing::dark_runs;
+using print_testing::PageReader;
+using print_testing::StripSeen;
 using testing_support::TempFolder;
 
 // poppler's rasteriser snaps the edges of rectangles to whole pixels: half a pixel (0.032 mm at 400 dpi) per
@@ -73,188 +79,6 @@ std::string mm(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.4f", value);
   return text;
-}
-
-// A marker placed on the tape: u along it, v across it (downward from its top edge), in mm on the page.
-struct Seen {
-  int id;
-  double u;
-  double v;
-  double side;
-};
-
-struct ColumnSeen {
-  int top;
-  int bottom;
-  double u_top;
-  double u_bottom;
-  double v_top;
-  double v_bottom;
-};
-
-struct StripSeen {
-  std::vector<ColumnSeen> columns;
-  std::vector<double> cut_marks;  // u of the cut marks found below the tape
-};
-
-// Dark runs along a line of pixels: their centres of darkness, in pixels from the line's start, the grey
-// pixels at their edges weighed by how dark they are.
-std::vector<double> dark_runs(const std::vector<std::uint8_t>& line) {
-  std::vector<double> middles;
-  for (std::size_t i = 0; i < line.size();) {
-    if (line[i] >= 128) {
-      ++i;
-      continue;
-    }
-    std::size_t begin = i;
-    while (i < line.size() && line[i] < 128) ++i;
-    std::size_t end = i;
-    if (begin > 0) --begin;
-    if (end < line.size()) ++end;
-    double weight = 0;
-    double sum = 0;
-    for (std::size_t k = begin; k < end; ++k) {
-      const double dark = 255.0 - line[k];
-      weight += dark;
-      sum += dark * static_cast<double>(k);
-    }
-    middles.push_back(sum / weight);
-  }
-  return middles;
-}
-
-class PageReader {
- public:
-  PageReader(const cv::Mat& image, bool roll) : image_(image), roll_(roll) {}
-
-  // u and v of a pixel position, and back: sheets run along x; rolls down the page, their top edge to the
-  // right.
-  [[nodiscard]] double u_of(cv::Point2d p) const { return (roll_ ? p.y : p.x) * MM_PER_PX; }
-  [[nodiscard]] double v_of(cv::Point2d p) const { return (roll_ ? -p.x : p.y) * MM_PER_PX; }
-
-  // The line of pixels at across position v, along the whole page.
-  // The line of pixels at across position v, along the whole page; empty when it lies off the page.
-  [[nodiscard]] std::vector<std::uint8_t> along_line(double v) const {
-    std::vector<std::uint8_t> line;
-    const auto at = static_cast<int>(std::lround((roll_ ? -v : v) / MM_PER_PX));
-    if (at < 0 || at >= (roll_ ? image_.cols : image_.rows)) return line;
-    if (roll_) {
-      for (int y = 0; y < image_.rows; ++y) line.push_back(image_.at<std::uint8_t>(y, at));
-    } else {
-      for (int x = 0; x < image_.cols; ++x) line.push_back(image_.at<std::uint8_t>(at, x));
-    }
-    return line;
-  }
-
-  [[nodiscard]] cv::Point2d tape_axis(const std::vector<reading::Marker>& markers) const {
-    cv::Point2d axis;
-    for (const auto& m : markers) {
-      const cv::Point2d x = (m.corners[1] - m.corners[0]) + (m.corners[2] - m.corners[3]);
-      axis += x / cv::norm(x);
-    }
-    return axis / cv::norm(axis);
-  }
-
-  // The page's strips in order, each with its columns in order. Faults go to `faults`.
-  [[nodiscard]] std::vector<StripSeen> read(std::vector<std::string>& faults) const {
-    const double cell_px = CELL_MM / MM_PER_PX;
-    const std::vector<reading::Marker> markers =
-        reading::detect_markers(image_, 0.8 * cell_px, 1.25 * cell_px);
-    if (markers.empty()) {
-      faults.push_back("no markers on the page");
-      return {};
-    }
-    // The markers' own axes give the tape's direction: to the right on sheets, down the page on rolls.
-    const cv::Point2d axis = tape_axis(markers);
-    const cv::Point2d expected = roll_ ? cv::Point2d(0, 1) : cv::Point2d(1, 0);
-    if (axis.dot(expected) < 0.9999) {
-      faults.push_back("the tape runs along (" + mm(axis.x) + ", " + mm(axis.y) + ") on the page");
-    }
-    std::vector<Seen> seen;
-    for (const auto& m : markers) {
-      double side = 0;
-      for (int k = 0; k < 4; ++k) side += cv::norm(m.corners[(k + 1) % 4] - m.corners[k]) / 4;
-      seen.push_back({m.id, u_of(m.centre), v_of(m.centre), side * MM_PER_PX});
-    }
-    // Rows of markers across the page; two rows 20 mm apart make a strip.
-    std::sort(seen.begin(), seen.end(), [](const Seen& a, const Seen& b) { return a.v < b.v; });
-    std::vector<std::vector<Seen>> rows;
-    for (const Seen& s : seen) {
-      if (rows.empty() || s.v - rows.back().back().v > 5) rows.emplace_back();
-      rows.back().push_back(s);
-    }
-    std::vector<StripSeen> strips;
-    for (std::size_t r = 0; r < rows.size(); r += 2) {
-      if (r + 1 >= rows.size()) {
-        faults.push_back("a row of markers without its partner row");
-        break;
-      }
-      strips.push_back(read_strip(rows[r], rows[r + 1], faults));
-    }
-    return strips;
-  }
-
- private:
-  [[nodiscard]] StripSeen read_strip(std::vector<Seen> top, std::vector<Seen> bottom,
-                                     std::vector<std::string>& faults) const {
-    const auto by_u = [](const Seen& a, const Seen& b) { return a.u < b.u; };
-    std::sort(top.begin(), top.end(), by_u);
-    std::sort(bottom.begin(), bottom.end(), by_u);
-    StripSeen strip;
-    if (top.size() != bottom.size()) {
-      faults.push_back("rows of " + std::to_string(top.size()) + " and " + std::to_string(bottom.size()) +
-                       " markers");
-      return strip;
-    }
-    double bottom_v = std::numeric_limits<double>::lowest();
-    for (std::size_t i = 0; i < top.size(); ++i) {
-      if (std::abs(top[i].u - bottom[i].u) > STEP_TOLERANCE_MM) {
-        faults.push_back("markers " + std::to_string(top[i].id) + " and " + std::to_string(bottom[i].id) +
-                         " of one column are " + mm(bottom[i].u - top[i].u) + " mm apart along the tape");
-      }
-      for (const Seen* s : {&top[i], &bottom[i]}) {
-        if (std::abs(s->side - CELL_MM) > STEP_TOLERANCE_MM) {
-          faults.push_back("marker " + std::to_string(s->id) + " is " + mm(s->side) + " mm wide");
-        }
-      }
-      if (std::abs(bottom[i].v - top[i].v - (CELL_MM + GAP_MM)) > STEP_TOLERANCE_MM) {
-        faults.push_back("the rows of column with " + std::to_string(top[i].id) + " are " +
-                         mm(bottom[i].v - top[i].v) + " mm apart");
-      }
-      strip.columns.push_back({top[i].id, bottom[i].id, top[i].u, bottom[i].u, top[i].v, bottom[i].v});
-      bottom_v = std::max(bottom_v, bottom[i].v);
-    }
-    // The cut marks below the tape: from the bottom row's centre, half a cell and the rest of the inner
-    // height, the bottom border, and halfway along the marks.
-    const double marks_v = bottom_v - CELL_MM / 2 + (INNER_HEIGHT_MM - GRID_TOP_MM - CELL_MM - GAP_MM) +
-                           BORDER_BOTTOM_MM +
-                           (roll_ ? ROLL_CUT_MARK_GAP_MM + ROLL_CUT_MARK_LENGTH_MM / 2
-                                  : CUT_MARK_GAP_MM + CUT_MARK_LENGTH_MM / 2);
-    for (const double middle : dark_runs(along_line(marks_v))) strip.cut_marks.push_back(middle * MM_PER_PX);
-    return strip;
-  }
-
-  const cv::Mat& image_;
-  bool roll_;
-};
-
-// The distance between a scale check's end marks, read along a line just beside its bar, on the side its end
-// marks reach (close, to pass no cut mark), from just before its start to just after its end.
-double bar_length(const cv::Mat& image, const ScaleCheck& check) {
-  const Point along{(check.bar.to.x - check.bar.from.x) / check.length_mm,
-                    (check.bar.to.y - check.bar.from.y) / check.length_mm};
-  const Point reach{check.end_marks[0].to.x - check.bar.from.x, check.end_marks[0].to.y - check.bar.from.y};
-  const double reach_length = std::hypot(reach.x, reach.y);
-  const Point side{0.45 * reach.x / reach_length, 0.45 * reach.y / reach_length};
-  std::vector<std::uint8_t> line;
-  for (double u = -1; u <= check.length_mm + 1; u += MM_PER_PX) {
-    const double x = check.bar.from.x + along.x * u + side.x;
-    const double y = check.bar.from.y + along.y * u + side.y;
-    line.push_back(image.at<std::uint8_t>(static_cast<int>(std::lround(y / MM_PER_PX)),
-                                          static_cast<int>(std::lround(x / MM_PER_PX))));
-  }
-  const std::vector<double> marks = dark_runs(line);
-  return marks.size() == 2 ? (marks[1] - marks[0]) * MM_PER_PX : 0;
 }
 
 // What a strip shows at its two ends: its first and last columns' codes and how far their centres lie from

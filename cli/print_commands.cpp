@@ -1,0 +1,128 @@
+#include "print_commands.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "calibration.h"
+#include "failure_text.h"
+#include "failures.h"
+#include "file_system.h"
+#include "number_text.h"
+#include "paper.h"
+#include "print_job.h"
+#include "printer_system.h"
+#include "printing_text.h"
+
+namespace tape::cli {
+
+namespace {
+
+int report(std::ostream& err, FailureScene scene) {
+  const ShownFailure failure = shown_failure(scene, std::current_exception());
+  err << failure.text << '\n';
+  return failure.exit_status;
+}
+
+// The corrections stored; none where the system names no folder for them.
+printing::Calibrations stored_calibrations() {
+  std::filesystem::path file;
+  try {
+    file = printing::calibration_file();
+  } catch (const GeneralFailure&) {
+    return {};
+  }
+  return printing::Calibrations::load(file);
+}
+
+std::string calibration_name(const std::string& printer, const std::string& paper) {
+  return "打印机 " + printer + " 在纸张 " + paper + " 上";
+}
+
+}  // namespace
+
+int run_print(const PrintCommandLine& line, std::ostream& out, std::ostream& err, std::stop_token stop) {
+  try {
+    std::vector<std::filesystem::path> paths;
+    for (const std::string& file : line.files) paths.push_back(path_from_utf8(file));
+    const printing::PrintOutcome outcome =
+        printing::print_files(printing::system_printers(), paths, {line.printer.value_or(""), std::nullopt},
+                              stored_calibrations(), {}, std::move(stop));
+    for (const printing::PrintedFile& file : outcome.files) {
+      out << printing::sent_line(outcome.printer, path_text(file.path), file.pages);
+      if (!file.correction.is_identity())
+        out << "，" << printing::correction_line(file.correction.along, file.correction.across);
+      out << '\n';
+    }
+    return EXIT_OK;
+  } catch (...) {
+    return report(err, FailureScene::printing);
+  }
+}
+
+int run_printers(std::ostream& out, std::ostream& err) {
+  try {
+    const printing::PrinterSystem& system = printing::system_printers();
+    const std::vector<std::string> printers = system.printers();
+    const std::optional<std::string> default_printer = system.default_printer();
+    if (printers.empty()) out << printing::NO_PRINTER_TEXT << '\n';
+    for (const std::string& printer : printers) {
+      out << printer << (printer == default_printer ? printing::DEFAULT_MARK_TEXT : "") << '\n';
+    }
+    return EXIT_OK;
+  } catch (...) {
+    return report(err, FailureScene::printing);
+  }
+}
+
+int run_calibrate(const PrintCommandLine& line, std::ostream& out, std::ostream& err, std::stop_token stop) {
+  try {
+    if (line.list) {
+      const printing::Calibrations calibrations = stored_calibrations();
+      if (calibrations.entries().empty()) out << printing::NO_CALIBRATION_TEXT << '\n';
+      for (const printing::StoredCorrection& stored : calibrations.entries())
+        out << printing::stored_line(stored) << '\n';
+      return EXIT_OK;
+    }
+    const std::string printer = line.printer.value_or("");
+    const print::Paper paper = print::parse_paper(line.paper.value_or(""));
+    const std::string key = printing::calibration_paper(paper);
+    const std::filesystem::path file = printing::calibration_file();
+    if (line.reset) {
+      printing::Calibrations calibrations = printing::Calibrations::load(file);
+      if (calibrations.remove(printer, key)) {
+        calibrations.save(file);
+        out << "已清除" << calibration_name(printer, key) << "的校准\n";
+      } else {
+        out << calibration_name(printer, key) << "没有保存的校准\n";
+      }
+      return EXIT_OK;
+    }
+    const printing::PrinterSystem& system = printing::system_printers();
+    if (line.measured.size() == 2) {
+      const printing::Correction correction = printing::measured_correction(
+          printing::calibration_bars(paper), line.measured[0], line.measured[1]);
+      const std::vector<std::string> printers = system.printers();
+      if (std::find(printers.begin(), printers.end(), printer) == printers.end())
+        throw InvalidInput("没有名为 " + printer + " 的打印机（tapegen printers 列出打印机）");
+      printing::Calibrations calibrations = printing::Calibrations::load(file);
+      calibrations.set(printer, key, correction);
+      calibrations.save(file);
+      out << "已保存" << calibration_name(printer, key) << "的校准：" << printing::ALONG_NAME << " ×"
+          << fixed_text(correction.along, 4) << "，" << printing::ACROSS_NAME << " ×"
+          << fixed_text(correction.across, 4) << "；以后在这台打印机上用这种纸打印时按它缩放\n";
+      return EXIT_OK;
+    }
+    const std::string sent =
+        printing::print_calibration_sheet(system, paper, {printer, std::nullopt}, std::move(stop));
+    const printing::CalibrationBars bars = printing::calibration_bars(paper);
+    out << "校准页已交给打印机 " << sent << "。" << printing::MEASURE_TEXT << "（" << printing::ALONG_NAME
+        << "应为 " << fixed_text(bars.along_mm, 0) << " mm，" << printing::ACROSS_NAME << "应为 "
+        << fixed_text(bars.across_mm, 0) << " mm），然后运行 tapegen calibrate --printer " << sent
+        << " --paper " << print::paper_text(paper) << " --measured 沿码带 横向\n";
+    return EXIT_OK;
+  } catch (...) {
+    return report(err, FailureScene::calibration);
+  }
+}
+
+}  // namespace tape::cli
