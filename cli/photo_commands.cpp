@@ -6,28 +6,24 @@
 #include "failure_text.h"
 #include "failures.h"
 #include "file_system.h"
-#include "new_tape_family.h"
 #include "number_text.h"
-#include "old_tape_entry.h"
-#include "old_tape_family.h"
 #include "paper.h"
 #include "photo_repair.h"
 #include "repair_text.h"
-#include "tape_families.h"
 #include "tape_geometry.h"
+#include "tape_kinds.h"
 
 namespace tape::cli {
 
 namespace {
 
-// What the user says of the tape. Throws InvalidInput for a parent range the old-tape window would refuse.
+// What the user says of the tape, through the option of the kind that names it. Throws InvalidInput for
+// values the kind's window would refuse (a parent range).
 TapeHint hint_of(const PhotoCommandLine& line) {
-  if (line.new_tape) return TapeHint::of_kind(repair::every_tape_family(), new_tape::family());
-  if (line.parent.size() == 2) {
-    const auto [start, end] = old_tape::_parse_range(line.parent[0], line.parent[1]);
-    return TapeHint::whole(repair::every_tape_family(), old_tape::family(), {start, end});
+  for (const PhotoHintOption& option : kinds::photo_hint_options()) {
+    if (option.name == line.hint_option) return option.hint(kinds::every_tape_family(), line.hint_values);
   }
-  return TapeHint::any(repair::every_tape_family());
+  return TapeHint::any(kinds::every_tape_family());
 }
 
 std::vector<std::filesystem::path> photo_paths(const PhotoCommandLine& line) {

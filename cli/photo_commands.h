@@ -14,9 +14,9 @@
 namespace tape::cli {
 
 struct PhotoCommandLine {
-  std::vector<std::string> photos;  // UTF-8 paths
-  bool new_tape = false;
-  std::vector<std::string> parent;  // START END, as typed, when given
+  std::vector<std::string> photos;       // UTF-8 paths
+  std::string hint_option;               // the option that named the kind ("--new", "--parent"), or empty
+  std::vector<std::string> hint_values;  // its values, as typed
   bool json = false;
   std::string margin = "2";  // as typed: repair::parse_margin checks it
   std::optional<std::string> paper;

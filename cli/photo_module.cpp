@@ -19,9 +19,10 @@ namespace {
 tape::cli::PhotoCommandLine command_line(const TapegenPhotoCall& call) {
   tape::cli::PhotoCommandLine line;
   line.photos.assign(call.photos, call.photos + call.photo_count);
-  line.new_tape = call.new_tape;
-  if (call.parent_start != nullptr && call.parent_end != nullptr)
-    line.parent = {call.parent_start, call.parent_end};
+  if (call.hint_option != nullptr) {
+    line.hint_option = call.hint_option;
+    line.hint_values.assign(call.hint_values, call.hint_values + call.hint_value_count);
+  }
   line.json = call.json;
   line.margin = call.margin;
   if (call.paper != nullptr) line.paper = call.paper;
@@ -58,8 +59,8 @@ int run(const TapegenPhotoCall& call) {
 #define TAPEGEN_PHOTOS_EXPORT extern "C" __attribute__((visibility("default")))
 #endif
 
-TAPEGEN_PHOTOS_EXPORT int tapegen_photos_run_2(const TapegenPhotoCall* call) {
-  static_assert(std::is_same_v<decltype(&tapegen_photos_run_2), TapegenPhotosEntry>);
+TAPEGEN_PHOTOS_EXPORT int tapegen_photos_run_3(const TapegenPhotoCall* call) {
+  static_assert(std::is_same_v<decltype(&tapegen_photos_run_3), TapegenPhotosEntry>);
   try {
     return run(*call);
   } catch (...) {

@@ -18,9 +18,10 @@ struct TapegenPhotoCall {
   TapegenPhotoCommand command;
   const char* const* photos;
   std::size_t photo_count;
-  bool new_tape;
-  const char* parent_start;  // both null when --parent was not given
-  const char* parent_end;
+  // The option that named the kind of tape ("--new", "--parent"), null when none did, with its values.
+  const char* hint_option;
+  const char* const* hint_values;
+  std::size_t hint_value_count;
   bool json;
   const char* margin;  // as typed
   const char* paper;   // null for the default
@@ -40,4 +41,4 @@ struct TapegenPhotoCall {
 // returns tapegen's exit status. Never throws. The name carries the version of TapegenPhotoCall, so that a
 // module from another build is refused when it is loaded instead of misreading the call.
 using TapegenPhotosEntry = int (*)(const TapegenPhotoCall* call);
-inline constexpr char TAPEGEN_PHOTOS_ENTRY[] = "tapegen_photos_run_2";
+inline constexpr char TAPEGEN_PHOTOS_ENTRY[] = "tapegen_photos_run_3";

@@ -41,16 +41,17 @@ int run_photo_command(bool locate, const PhotoCommandLine& line, const AppFolder
   }
   std::vector<const char*> photos;
   for (const std::string& photo : line.photos) photos.push_back(photo.c_str());
-  const bool parent = line.parent.size() == 2;
+  std::vector<const char*> hint_values;
+  for (const std::string& value : line.hint_values) hint_values.push_back(value.c_str());
   Streams streams{out, err};
   StopRelay relay{std::move(stop), std::nullopt};
   const TapegenPhotoCall call{
       .command = locate ? TAPEGEN_PHOTOS_LOCATE : TAPEGEN_PHOTOS_REPAIR,
       .photos = photos.data(),
       .photo_count = photos.size(),
-      .new_tape = line.new_tape,
-      .parent_start = parent ? line.parent[0].c_str() : nullptr,
-      .parent_end = parent ? line.parent[1].c_str() : nullptr,
+      .hint_option = line.hint_option.empty() ? nullptr : line.hint_option.c_str(),
+      .hint_values = hint_values.data(),
+      .hint_value_count = hint_values.size(),
       .json = line.json,
       .margin = line.margin.c_str(),
       .paper = line.paper ? line.paper->c_str() : nullptr,

@@ -6,6 +6,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app_folders.h"
 #include "command_line_usage.h"
@@ -13,8 +15,6 @@
 #include "failure_text.h"
 #include "failures.h"
 #include "file_system.h"
-#include "new_tape_entry.h"
-#include "old_tape_entry.h"
 #include "paper.h"
 #include "photo_commands.h"
 #include "photo_module_loader.h"
@@ -22,27 +22,54 @@
 #include "print_file.h"
 #include "print_module_loader.h"
 #include "tape_arithmetic.h"
+#include "tape_commands.h"
+#include "tape_kinds.h"
 
 namespace tape::cli {
 
 namespace {
 
-// Each command's usage line, in the order the help lists them.
-constexpr std::pair<const char*, const char*> USAGE_LINES[] = {
-    {"old", "tapegen old START END                          [--codes DIR] [--out DIR] [--pdf PAPER]"},
-    {"sub", "tapegen sub PARENT_START PARENT_END START END  [--codes DIR] [--out DIR] [--pdf PAPER]"},
-    {"new", "tapegen new START END                          [--codes DIR] [--out DIR] [--pdf PAPER]"},
-    {"locate", "tapegen locate PHOTO... [--new | --parent START END] [--json]"},
-    {"repair",
-     "tapegen repair PHOTO... [--new | --parent START END] [--margin N] [--pdf PAPER] [--codes DIR] [--out "
-     "DIR] "
-     "[--json]"},
+// The options of every tape command, and of the photo commands, after their values.
+constexpr char TAPE_OPTIONS[] = "[--codes DIR] [--out DIR] [--pdf PAPER]";
+constexpr char LOCATE_OPTIONS[] = "[--json]";
+constexpr char REPAIR_OPTIONS[] = "[--margin N] [--pdf PAPER] [--codes DIR] [--out DIR] [--json]";
+// The usage lines of the commands no kind gives.
+constexpr std::pair<const char*, const char*> PRINT_USAGE_LINES[] = {
     {"print", "tapegen print PDF... [--printer NAME]"},
     {"printers", "tapegen printers"},
     {"calibrate",
      "tapegen calibrate --printer NAME --paper PAPER [--measured ALONG ACROSS | --reset]\ntapegen calibrate "
      "--list"},
 };
+
+// "[--new | --parent START END]": the options that name the kind of the photos' tape.
+std::string hint_options_usage() {
+  std::string text;
+  for (const PhotoHintOption& option : kinds::photo_hint_options()) {
+    text += (text.empty() ? "[" : " | ") + option.name;
+    if (!option.value_names.empty()) text += " " + option.value_names;
+  }
+  return text.empty() ? text : text + "]";
+}
+
+// Each command's usage line, in the order the help lists them: the kinds' tape commands (their options in one
+// column), the photo commands, the print commands.
+std::vector<std::pair<std::string, std::string>> usage_lines() {
+  std::vector<std::pair<std::string, std::string>> lines;
+  for (const TapeCommand& command : kinds::tape_commands()) {
+    std::string line = "tapegen " + command.name;
+    for (const auto& [value, meaning] : command.values) line += " " + value;
+    lines.emplace_back(command.name, line);
+  }
+  std::size_t width = 0;
+  for (const auto& [name, line] : lines) width = std::max(width, line.size());
+  for (auto& [name, line] : lines) line += std::string(width + 2 - line.size(), ' ') + TAPE_OPTIONS;
+  const std::string hints = hint_options_usage();
+  lines.emplace_back("locate", "tapegen locate PHOTO... " + hints + " " + LOCATE_OPTIONS);
+  lines.emplace_back("repair", "tapegen repair PHOTO... " + hints + " " + REPAIR_OPTIONS);
+  for (const auto& [name, line] : PRINT_USAGE_LINES) lines.emplace_back(name, line);
+  return lines;
+}
 
 constexpr char INTRODUCTION[] =
     "制作与两个窗口程序相同的码带，或按照片制作修复片，或按实际大小打印打印文件；数值的单位是米。";
@@ -58,7 +85,7 @@ constexpr char FOOTER[] =
 
 CommandUsage tapegen_usage() {
   CommandUsage usage{"tapegen", {}, {}};
-  for (const auto& [name, line] : USAGE_LINES) {
+  for (const auto& [name, line] : usage_lines()) {
     usage.all += (usage.all.empty() ? "" : "\n") + std::string(line);
     usage.commands.emplace_back(name, line);
   }
@@ -68,7 +95,7 @@ CommandUsage tapegen_usage() {
 
 std::string description() {
   std::string text = INTRODUCTION;
-  for (const auto& [name, line] : USAGE_LINES) {
+  for (const auto& [name, line] : usage_lines()) {
     std::string shown(line);
     for (std::size_t at = shown.find('\n'); at != std::string::npos; at = shown.find('\n', at + 3))
       shown.replace(at, 1, "\n  ");
@@ -96,32 +123,61 @@ void add_output_options(CLI::App& command, CommandLine& line) {
       ->type_name("PAPER");
 }
 
-// A tape command with its values (each a name and what it is), in order, and the output options.
-CLI::App* add_tape_command(CLI::App& app, CommandLine& line, const char* name, const char* description,
-                           std::initializer_list<std::pair<const char*, const char*>> values) {
-  CLI::App* command = add_command(app, name, description);
-  line.command = name;
-  line.values.resize(values.size());
+// A kind's tape command with its values, in order, and the output options.
+CLI::App* add_tape_command(CLI::App& app, CommandLine& line, const TapeCommand& kind_command) {
+  CLI::App* command = add_command(app, kind_command.name, kind_command.description);
+  line.command = kind_command.name;
+  line.values.resize(kind_command.values.size());
   std::size_t k = 0;
-  for (const auto& [value, meaning] : values) {
+  for (const auto& [value, meaning] : kind_command.values) {
     command->add_option(value, line.values[k++], meaning)->required()->type_name("");
   }
   add_output_options(*command, line);
   return command;
 }
 
+// What a photo command's options that name a kind were given: a flag, or the option's values.
+struct HintGiven {
+  bool flag = false;
+  std::vector<std::string> values;
+};
+
+// The option that named the kind, and its values, into the photo command's line.
+void take_hint(const std::vector<HintGiven>& given, PhotoCommandLine& line) {
+  const std::vector<PhotoHintOption> options = kinds::photo_hint_options();
+  for (std::size_t k = 0; k < given.size() && k < options.size(); ++k) {
+    if (!given[k].flag && given[k].values.empty()) continue;
+    line.hint_option = options[k].name;
+    line.hint_values = given[k].values;
+  }
+}
+
 // A photo command with its photos and options.
-CLI::App* add_photo_command(CLI::App& app, PhotoCommandLine& line, const char* name, const char* description,
-                            bool makes_a_piece) {
+CLI::App* add_photo_command(CLI::App& app, PhotoCommandLine& line, std::vector<HintGiven>& given,
+                            const char* name, const char* description, bool makes_a_piece) {
   CLI::App* command = add_command(app, name, description);
   command->add_option("PHOTO", line.photos, "同一段码带的照片，多张须一致")->required()->type_name("");
-  CLI::Option* new_tape = command->add_flag("--new", line.new_tape, "码带是新码带");
-  // Both values are taken as they are, so that a parent end such as "-inf" reaches the entry checks.
-  command->add_option("--parent", line.parent, "旧码带的母码带起点和终点，米")
-      ->type_size(2)
-      ->expected(1)
-      ->type_name("START END")
-      ->excludes(new_tape);
+  // The kinds' options that name the tape, each excluding the others. Values are taken as they are, so that a
+  // parent end such as "-inf" reaches the kind's entry checks.
+  std::vector<CLI::Option*> named;
+  const std::vector<PhotoHintOption> options = kinds::photo_hint_options();
+  given.resize(options.size());
+  for (std::size_t k = 0; k < options.size(); ++k) {
+    const PhotoHintOption& option = options[k];
+    CLI::Option* added = nullptr;
+    if (option.value_names.empty()) {
+      added = command->add_flag(option.name, given[k].flag, option.description);
+    } else {
+      const auto count =
+          static_cast<int>(std::count(option.value_names.begin(), option.value_names.end(), ' ') + 1);
+      added = command->add_option(option.name, given[k].values, option.description)
+                  ->type_size(count)
+                  ->expected(1)
+                  ->type_name(option.value_names);
+    }
+    for (CLI::Option* other : named) added->excludes(other);
+    named.push_back(added);
+  }
   command->add_flag("--json", line.json, "以一个 JSON 对象回答");
   if (makes_a_piece) {
     command
@@ -135,21 +191,6 @@ CLI::App* add_photo_command(CLI::App& app, PhotoCommandLine& line, const char* n
     command->add_option("--out", line.out, "修复片的文件夹")->type_name("DIR");
   }
   return command;
-}
-
-// The tape kind the command names, and its two entry texts. tapegen sub checks the parent values first, as
-// the window's switch to the sub-tape page does.
-struct Command {
-  std::shared_ptr<const TapeKind> kind;
-  std::string_view start;
-  std::string_view end;
-};
-
-Command command_of(const CommandLine& line) {
-  if (line.command == "old")
-    return {std::make_shared<old_tape::ParentTape>(), line.values[0], line.values[1]};
-  if (line.command == "new") return {std::make_shared<new_tape::NewTape>(), line.values[0], line.values[1]};
-  return {old_tape::sub_tape_of(line.values[0], line.values[1]), line.values[2], line.values[3]};
 }
 
 // The print commands with their files and options.
@@ -188,27 +229,10 @@ int report(std::ostream& err, const ShownFailure& failure) {
   return failure.exit_status;
 }
 
-}  // namespace
-
-int run_tapegen(const std::vector<std::string>& args, const std::filesystem::path& app_dir, std::ostream& out,
-                std::ostream& err, std::stop_token stop) {
-  CLI::App app{description(), "tapegen"};
-  speak_chinese(app, tapegen_usage());
-  app.footer(FOOTER);
-  app.require_subcommand(1);
-  std::array<CommandLine, 3> lines;
-  const std::array<CLI::App*, 3> commands{
-      add_tape_command(app, lines[0], "old", "旧码带，码本随 END 增大",
-                       {{"START", "码带起点，米"}, {"END", "码带终点，米"}}),
-      add_tape_command(app, lines[1], "sub", "旧码带中的一段，用母码带的码本",
-                       {{"PARENT_START", "母码带起点，米"},
-                        {"PARENT_END", "母码带终点，米"},
-                        {"START", "子码带起点，米"},
-                        {"END", "子码带终点，米"}}),
-      add_tape_command(app, lines[2], "new", "新码带（码本 700，END 至多 4800），每 100 m 一个文件",
-                       {{"START", "码带起点，米"}, {"END", "码带终点，米"}}),
-  };
-  // CLI11 reads "--pdf=" as "--pdf" waiting for the next word; an empty value written that way stays empty.
+// The words of the command line as CLI11 is to read them: "--pdf=" (an option with an empty value written
+// with its equals sign) as the option and an empty value, since CLI11 would read it as the option waiting for
+// the next word.
+std::vector<std::string> command_words(const std::vector<std::string>& args) {
   std::vector<std::string> words;
   for (const std::string& arg : args) {
     if (arg.starts_with("--") && arg.size() > 3 && arg.ends_with('=') && arg.find('=') == arg.size() - 1) {
@@ -218,47 +242,50 @@ int run_tapegen(const std::vector<std::string>& args, const std::filesystem::pat
       words.push_back(arg);
     }
   }
-  PhotoCommandLine locate_line, repair_line;
-  CLI::App* locate_command =
-      add_photo_command(app, locate_line, "locate", "照片上的码带在哪里，以及读不出的列", false);
-  CLI::App* repair_command =
-      add_photo_command(app, repair_line, "repair", "替换照片上损坏处的修复片，打印并读回校验", true);
-  PrintCommandLine print_line, calibrate_line;
-  const PrintCommands print_commands = add_print_commands(app, print_line, calibrate_line);
-  // CLI11 takes the words in reverse order.
-  std::vector<std::string> reversed = values_kept_as_values(app, words);
-  std::reverse(reversed.begin(), reversed.end());
-  try {
-    app.parse(reversed);
-  } catch (const CLI::ParseError& e) {
-    return exit_on_parse_error(app, e, out, err);
-  }
-  if (print_commands.print->parsed())
-    return run_print_command(TAPEGEN_PRINT_FILES, print_line, out, err, std::move(stop));
-  if (print_commands.printers->parsed())
-    return run_print_command(TAPEGEN_PRINT_PRINTERS, print_line, out, err, std::move(stop));
-  if (print_commands.calibrate->parsed()) {
-    // Without --list, the printer and the paper are both needed.
-    for (const auto& [given, name] : {std::pair{calibrate_line.printer.has_value(), "--printer"},
-                                      std::pair{calibrate_line.paper.has_value(), "--paper"}}) {
-      if (!calibrate_line.list && !given) return exit_on_parse_error(app, CLI::RequiredError(name), out, err);
-    }
-    return run_print_command(TAPEGEN_PRINT_CALIBRATE, calibrate_line, out, err, std::move(stop));
-  }
-  if (locate_command->parsed() || repair_command->parsed()) {
-    const bool locate = locate_command->parsed();
-    const PhotoCommandLine& line = locate ? locate_line : repair_line;
-    // Standard output carries the one answer a script reads.
-    std::optional<ProgressLinesOff> quiet;
-    if (line.json) quiet.emplace();
-    AppFolders folders = folders_beside(app_dir);
-    if (line.codes) folders.code_folder = path_from_utf8(*line.codes);
-    if (line.out) folders.output_folder = path_from_utf8(*line.out);
-    return run_photo_command(locate, line, folders, out, err, std::move(stop));
-  }
-  const auto chosen = std::find_if(commands.begin(), commands.end(), [](CLI::App* c) { return c->parsed(); });
-  const CommandLine& line = lines[static_cast<std::size_t>(chosen - commands.begin())];
+  return words;
+}
 
+// Every command of tapegen, and where each puts what its command line says.
+struct Commands {
+  std::vector<TapeCommand> kinds = kinds::tape_commands();
+  std::vector<CommandLine> tape_lines = std::vector<CommandLine>(kinds.size());
+  std::vector<CLI::App*> tape;
+  PhotoCommandLine locate_line, repair_line;
+  std::vector<HintGiven> locate_hint, repair_hint;
+  CLI::App* locate = nullptr;
+  CLI::App* repair = nullptr;
+  PrintCommandLine print_line, calibrate_line;
+  PrintCommands print{};
+};
+
+void add_commands(CLI::App& app, Commands& commands) {
+  for (std::size_t k = 0; k < commands.kinds.size(); ++k) {
+    commands.tape.push_back(add_tape_command(app, commands.tape_lines[k], commands.kinds[k]));
+  }
+  commands.locate = add_photo_command(app, commands.locate_line, commands.locate_hint, "locate",
+                                      "照片上的码带在哪里，以及读不出的列", false);
+  commands.repair = add_photo_command(app, commands.repair_line, commands.repair_hint, "repair",
+                                      "替换照片上损坏处的修复片，打印并读回校验", true);
+  commands.print = add_print_commands(app, commands.print_line, commands.calibrate_line);
+}
+
+int run_photo(bool locate, PhotoCommandLine line, const std::vector<HintGiven>& hint,
+              const std::filesystem::path& app_dir, std::ostream& out, std::ostream& err,
+              std::stop_token stop) {
+  take_hint(hint, line);
+  // Standard output carries the one answer a script reads.
+  std::optional<ProgressLinesOff> quiet;
+  if (line.json) quiet.emplace();
+  AppFolders folders = folders_beside(app_dir);
+  if (line.codes) folders.code_folder = path_from_utf8(*line.codes);
+  if (line.out) folders.output_folder = path_from_utf8(*line.out);
+  return run_photo_command(locate, line, folders, out, err, std::move(stop));
+}
+
+// A kind's tape command: the paper, the kind and its entries (a sub-tape's parent first, as the window's
+// switch to its page checks it), the plan, the generation; each refusal in its scene.
+int run_tape(const CommandLine& line, const TapeCommand& kind_command, const std::filesystem::path& app_dir,
+             std::ostream& err, std::stop_token stop) {
   GenerationOptions options;
   try {
     if (line.paper) options.print_files = print::print_files_on(print::parse_paper(*line.paper));
@@ -269,24 +296,73 @@ int run_tapegen(const std::vector<std::string>& args, const std::filesystem::pat
   if (line.codes) folders.code_folder = path_from_utf8(*line.codes);
   if (line.out) folders.output_folder = path_from_utf8(*line.out);
 
-  Command command;
+  KindEntries entries;
   try {
-    command = command_of(line);
+    entries = kind_command.entries(line.values);
   } catch (...) {
     return report(err, shown_failure(FailureScene::parent_entries, std::current_exception()));
   }
   GenerationJob job;
   try {
-    job = command.kind->plan(command.start, command.end, folders);
+    job = entries.kind->plan(entries.start, entries.end, folders);
   } catch (...) {
-    return report(err, shown_failure(command.kind->entry_scene(), std::current_exception()));
+    return report(err, shown_failure(entries.kind->entry_scene(), std::current_exception()));
   }
   try {
-    command.kind->generate(job, options, std::move(stop));
+    entries.kind->generate(job, options, std::move(stop));
   } catch (...) {
     return report(err, shown_failure(FailureScene::generation, std::current_exception()));
   }
   return EXIT_OK;
+}
+
+int run_print(const Commands& commands, CLI::App& app, std::ostream& out, std::ostream& err,
+              std::stop_token stop) {
+  if (commands.print.print->parsed())
+    return run_print_command(TAPEGEN_PRINT_FILES, commands.print_line, out, err, std::move(stop));
+  if (commands.print.printers->parsed())
+    return run_print_command(TAPEGEN_PRINT_PRINTERS, commands.print_line, out, err, std::move(stop));
+  const PrintCommandLine& line = commands.calibrate_line;
+  // Without --list, the printer and the paper are both needed.
+  for (const auto& [given, name] :
+       {std::pair{line.printer.has_value(), "--printer"}, std::pair{line.paper.has_value(), "--paper"}}) {
+    if (!line.list && !given) return exit_on_parse_error(app, CLI::RequiredError(name), out, err);
+  }
+  return run_print_command(TAPEGEN_PRINT_CALIBRATE, line, out, err, std::move(stop));
+}
+
+}  // namespace
+
+int run_tapegen(const std::vector<std::string>& args, const std::filesystem::path& app_dir, std::ostream& out,
+                std::ostream& err, std::stop_token stop) {
+  CLI::App app{description(), "tapegen"};
+  speak_chinese(app, tapegen_usage());
+  app.footer(FOOTER);
+  app.require_subcommand(1);
+  Commands commands;
+  add_commands(app, commands);
+  // CLI11 takes the words in reverse order.
+  std::vector<std::string> reversed = values_kept_as_values(app, command_words(args));
+  std::reverse(reversed.begin(), reversed.end());
+  try {
+    app.parse(reversed);
+  } catch (const CLI::ParseError& e) {
+    return exit_on_parse_error(app, e, out, err);
+  }
+  if (commands.print.print->parsed() || commands.print.printers->parsed() ||
+      commands.print.calibrate->parsed()) {
+    return run_print(commands, app, out, err, std::move(stop));
+  }
+  if (commands.locate->parsed()) {
+    return run_photo(true, commands.locate_line, commands.locate_hint, app_dir, out, err, std::move(stop));
+  }
+  if (commands.repair->parsed()) {
+    return run_photo(false, commands.repair_line, commands.repair_hint, app_dir, out, err, std::move(stop));
+  }
+  const auto chosen =
+      std::find_if(commands.tape.begin(), commands.tape.end(), [](CLI::App* c) { return c->parsed(); });
+  const auto k = static_cast<std::size_t>(chosen - commands.tape.begin());
+  return run_tape(commands.tape_lines[k], commands.kinds[k], app_dir, err, std::move(stop));
 }
 
 }  // namespace tape::cli

@@ -5,10 +5,7 @@
 
 namespace tape {
 
-namespace {
-
-// "0", "5.5", "0.07": two decimals without the zeros that end them.
-std::string title_metres(double metres) {
+std::string metres_as_typed(double metres) {
   std::string text = fixed_text(metres, 2);
   while (text.ends_with('0')) text.pop_back();
   if (text.ends_with('.')) text.pop_back();
@@ -16,10 +13,8 @@ std::string title_metres(double metres) {
   return text;
 }
 
-}  // namespace
-
 std::string stretch_text(double start, double end) {
-  return title_metres(start) + "–" + title_metres(end) + " m";
+  return metres_as_typed(start) + "–" + metres_as_typed(end) + " m";
 }
 
 std::string tape_file_name(double start, double end) {

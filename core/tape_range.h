@@ -21,6 +21,9 @@ struct TapeRange {
 [[nodiscard]] std::filesystem::path beside_document(const std::filesystem::path& document,
                                                     std::string_view suffix);
 
+// Metres as a person types them: at most two decimals, without the zeros that end them ("0", "5.5", "4800").
+[[nodiscard]] std::string metres_as_typed(double metres);
+
 // A stretch as a person reads it, its metres as typed (at most two decimals, no trailing zeros): "0–67 m",
 // "53.8–54.02 m".
 [[nodiscard]] std::string stretch_text(double start, double end);

@@ -27,6 +27,13 @@ inline constexpr char TAPE_START_NEGATIVE_TEXT[] = "码带起点必须大于或�
 // What a print file calls the tape, its metres as typed: "新码带 0–800 m".
 [[nodiscard]] std::string new_tape_title(double start, double end);
 
+// How tapegen offers the kind: its command, its values and the photo commands' flag that names it.
+// "新码带（码本 700，END 至多 4800），每 100 m 一个文件"
+[[nodiscard]] std::string new_command_text(std::int32_t book_size, double max_end_metres);
+inline constexpr char START_VALUE_TEXT[] = "码带起点，米";
+inline constexpr char END_VALUE_TEXT[] = "码带终点，米";
+inline constexpr char NEW_OPTION_TEXT[] = "码带是新码带";
+
 // "码带段2处理完成", once segment 2's document is written.
 [[nodiscard]] std::string segment_done_line(std::int64_t segment);
 

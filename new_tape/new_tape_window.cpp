@@ -6,7 +6,7 @@
 
 #include "new_tape_entry.h"
 #include "new_tape_family.h"
-#include "tape_families.h"
+#include "tape_kinds.h"
 
 namespace tape::new_tape {
 
@@ -25,7 +25,7 @@ void NewTapeWindow::on_generate() { generate(std::make_shared<NewTape>()); }
 std::shared_ptr<const TapeFamily> NewTapeWindow::repair_kind() const { return family(); }
 
 TapeHint NewTapeWindow::repair_hint(const ParentTexts& /*entries*/) const {
-  return TapeHint::of_kind(repair::every_tape_family(), family());
+  return TapeHint::of_kind(kinds::every_tape_family(), family());
 }
 
 }  // namespace tape::new_tape

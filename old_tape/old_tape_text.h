@@ -47,6 +47,18 @@ inline constexpr char PARENT_START_MISSING_TEXT[] =
 [[nodiscard]] std::string old_tape_title(double start, double end);
 [[nodiscard]] std::string sub_tape_title(double start, double end, double parent_start, double parent_end);
 
+// How tapegen offers the kind: its commands, their values, and the photo commands' option that names a
+// parent.
+inline constexpr char OLD_COMMAND_TEXT[] = "旧码带，码本随 END 增大";
+inline constexpr char SUB_COMMAND_TEXT[] = "旧码带中的一段，用母码带的码本";
+inline constexpr char START_VALUE_TEXT[] = "码带起点，米";
+inline constexpr char END_VALUE_TEXT[] = "码带终点，米";
+inline constexpr char PARENT_START_VALUE_TEXT[] = "母码带起点，米";
+inline constexpr char PARENT_END_VALUE_TEXT[] = "母码带终点，米";
+inline constexpr char SUB_START_VALUE_TEXT[] = "子码带起点，米";
+inline constexpr char SUB_END_VALUE_TEXT[] = "子码带终点，米";
+inline constexpr char PARENT_OPTION_TEXT[] = "旧码带的母码带起点和终点，米";
+
 // A generation's refusals: "终点过长，缺少码文件 im46.html", "码带区间超出码本 46 的范围".
 [[nodiscard]] std::string book_page_missing_text(std::int64_t book_size);
 [[nodiscard]] std::string outside_book_text(std::int64_t book_size);

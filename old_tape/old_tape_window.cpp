@@ -10,7 +10,7 @@
 #include "number_text.h"
 #include "old_tape_entry.h"
 #include "old_tape_family.h"
-#include "tape_families.h"
+#include "tape_kinds.h"
 
 namespace tape::old_tape {
 
@@ -21,8 +21,8 @@ OldTapeWindow::OldTapeWindow(AppFolders folders)
   QPalette info_palette = parent_info_->palette();
   info_palette.setColor(QPalette::WindowText, QColor(QStringLiteral("#444444")));
   parent_info_->setPalette(info_palette);
-  // Keeps its line while empty, so the page does not jump when the parent range appears.
-  parent_info_->setMinimumHeight(parent_info_->fontMetrics().height());
+  // An empty label keeps its line (its font's height at the window's scale), so the page does not jump when the
+  // parent range appears.
   btn_generate_ = make_button(this, "btn_generate", QStringLiteral("Click to Generate"), 15);
   btn_sub_ = make_button(this, "btn_sub", QString::fromUtf8(SUB_BUTTON_TEXT), 14);
   btn_back_ = make_button(this, "btn_back", QString::fromUtf8(BACK_BUTTON_TEXT), 14);
@@ -55,7 +55,7 @@ void OldTapeWindow::on_generate() {
 std::shared_ptr<const TapeFamily> OldTapeWindow::repair_kind() const { return family(); }
 
 TapeHint OldTapeWindow::repair_hint(const ParentTexts& entries) const {
-  return parent_entries_hint(entries.start, entries.end, repair::every_tape_family());
+  return parent_entries_hint(entries.start, entries.end, kinds::every_tape_family());
 }
 
 std::optional<ParentTexts> OldTapeWindow::repair_parent() const {

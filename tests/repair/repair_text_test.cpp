@@ -7,10 +7,12 @@
 
 #include "new_tape_family.h"
 #include "old_tape_family.h"
-#include "tape_families.h"
+#include "tape_kinds.h"
 
 namespace tape::repair {
 namespace {
+
+using kinds::every_tape_family;
 
 reading::TapePlace new_tape_place() {
   reading::TapePlace place;

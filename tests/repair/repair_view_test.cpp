@@ -17,12 +17,14 @@
 #include "new_tape_family.h"
 #include "old_tape_family.h"
 #include "tape_arithmetic.h"
-#include "tape_families.h"
+#include "tape_kinds.h"
 #include "tape_layouts.h"
 #include "tape_photos.h"
 
 namespace tape::repair {
 namespace {
+
+using kinds::every_tape_family;
 
 namespace fs = std::filesystem;
 using testing_support::TempFolder;
