@@ -111,8 +111,9 @@ QMessageBox* ask(QWidget* parent, const QString& title, const QString& text, std
 WidgetStack::WidgetStack(QWidget* owner) : layout_(new QVBoxLayout(owner)) {
   layout_->setContentsMargins(0, 0, 0, 0);
   layout_->setSpacing(0);
-  // The owner never gets smaller than what its widgets need: when a page shows more of them (the sub-tape page,
-  // a second row in the footer) or the fonts are larger (150 % on Windows), the window grows to hold them.
+  // The owner never gets smaller than what its widgets need: when a page shows more of them (the sub-tape
+  // page, a second row in the footer) or the fonts are larger (150 % on Windows), the window grows to hold
+  // them.
   layout_->setSizeConstraint(QLayout::SetMinimumSize);
   // Widgets sit at the top; the spare height collects below them.
   layout_->addStretch(1);

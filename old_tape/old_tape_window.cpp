@@ -21,8 +21,8 @@ OldTapeWindow::OldTapeWindow(AppFolders folders)
   QPalette info_palette = parent_info_->palette();
   info_palette.setColor(QPalette::WindowText, QColor(QStringLiteral("#444444")));
   parent_info_->setPalette(info_palette);
-  // An empty label keeps its line (its font's height at the window's scale), so the page does not jump when the
-  // parent range appears.
+  // An empty label keeps its line (its font's height at the window's scale), so the page does not jump when
+  // the parent range appears.
   btn_generate_ = make_button(this, "btn_generate", QStringLiteral("Click to Generate"), 15);
   btn_sub_ = make_button(this, "btn_sub", QString::fromUtf8(SUB_BUTTON_TEXT), 14);
   btn_back_ = make_button(this, "btn_back", QString::fromUtf8(BACK_BUTTON_TEXT), 14);
