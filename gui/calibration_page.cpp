@@ -126,7 +126,7 @@ void CalibrationPage::on_print_sheet() {
         },
         FailureScene::calibration);
   } catch (...) {
-    show_error(this, qt_text(shown_failure(FailureScene::calibration, std::current_exception()).text));
+    show_current_failure(this, FailureScene::calibration);
   }
 }
 
@@ -147,7 +147,7 @@ void CalibrationPage::on_save() {
         "已保存：" + printing::stored_line({printer_, printing::calibration_paper(*paper_), correction})));
     show_stored();
   } catch (...) {
-    show_error(this, qt_text(shown_failure(FailureScene::calibration, std::current_exception()).text));
+    show_current_failure(this, FailureScene::calibration);
   }
 }
 
@@ -166,7 +166,7 @@ void CalibrationPage::on_reset() {
                                   " 在纸张 " + paper + " 上"));
     show_stored();
   } catch (...) {
-    show_error(this, qt_text(shown_failure(FailureScene::calibration, std::current_exception()).text));
+    show_current_failure(this, FailureScene::calibration);
   }
 }
 
@@ -188,7 +188,7 @@ void CalibrationPage::show_stored() {
     }
     stored_info_->setText(qt_text(text.empty() ? printing::NO_CALIBRATION_TEXT : text));
   } catch (...) {
-    stored_info_->setText(qt_text(shown_failure(FailureScene::calibration, std::current_exception()).text));
+    stored_info_->setText(current_failure_text(FailureScene::calibration));
   }
 }
 

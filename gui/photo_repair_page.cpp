@@ -111,67 +111,17 @@ PhotoRepairPage::PhotoRepairPage(QWidget* owner, AppFolders folders, GenerationR
   setWindowTitle(QString::fromUtf8(REPAIR_TITLE));
   setAcceptDrops(true);
 
-  btn_photos_ = make_button(this, "btn_photos", QString::fromUtf8(CHOOSE_PHOTOS_TEXT), 12);
-  auto* label_drop = make_label(this, "label_drop", QString::fromUtf8(DROP_PHOTOS_TEXT), 11);
-  combo_photo_ = new QComboBox(this);
-  combo_photo_->setObjectName(QStringLiteral("combo_photo"));
-  combo_photo_->setFont(arial(11));
-  combo_photo_->hide();
-  btn_fit_ = make_button(this, "btn_fit", QString::fromUtf8(FIT_PHOTO_TEXT), 11);
-  photo_view_ = new PhotoView(this);
-  hint_info_ = make_info(this, "hint_info");
-  place_info_ = make_info(this, "place_info");
-  auto* label_piece_start = make_label(this, "label_piece_start", QString::fromUtf8(PIECE_START_TEXT), 12);
-  entry_piece_start_ = make_entry(this, "entry_piece_start", 12, 10);
-  auto* label_piece_end = make_label(this, "label_piece_end", QString::fromUtf8(PIECE_END_TEXT), 12);
-  entry_piece_end_ = make_entry(this, "entry_piece_end", 12, 10);
-  piece_info_ = make_info(this, "piece_info");
-  print_choice_ = new PrintChoice(this, PrintChoice::Use::repair_piece);
-  print_choice_->setObjectName(QStringLiteral("repair_print_choice"));
-  btn_make_piece_ = make_button(this, "btn_make_piece", QString::fromUtf8(MAKE_PIECE_TEXT), 13);
-
   auto* layout = new QVBoxLayout(this);
-  auto* photos_row = new QHBoxLayout;
-  photos_row->addWidget(btn_photos_);
-  photos_row->addWidget(label_drop);
-  photos_row->addStretch(1);
-  photos_row->addWidget(combo_photo_);
-  photos_row->addWidget(btn_fit_);
-  layout->addLayout(photos_row);
+  layout->addLayout(photos_row());
+  photo_view_ = new PhotoView(this);
   layout->addWidget(photo_view_, 1);
-  auto* hint_row = new QHBoxLayout;
-  if (parent_source_) {
-    auto* label_parent_start =
-        make_label(this, "label_parent_start", QString::fromUtf8(PARENT_START_TEXT), 12);
-    entry_parent_start_ = make_entry(this, "entry_parent_start", 12, 10);
-    auto* label_parent_end = make_label(this, "label_parent_end", QString::fromUtf8(PARENT_END_TEXT), 12);
-    entry_parent_end_ = make_entry(this, "entry_parent_end", 12, 10);
-    hint_row->addWidget(label_parent_start);
-    hint_row->addWidget(entry_parent_start_);
-    hint_row->addSpacing(20);
-    hint_row->addWidget(label_parent_end);
-    hint_row->addWidget(entry_parent_end_);
-    hint_row->addSpacing(20);
-    connect(entry_parent_start_, &QLineEdit::editingFinished, this, &PhotoRepairPage::on_parent_edited);
-    connect(entry_parent_end_, &QLineEdit::editingFinished, this, &PhotoRepairPage::on_parent_edited);
-  }
-  hint_row->addWidget(hint_info_, 1);
-  layout->addLayout(hint_row);
+  layout->addLayout(hint_row());
+  place_info_ = make_info(this, "place_info");
   layout->addWidget(scrolling(this, place_info_));
-  auto* piece_row = new QHBoxLayout;
-  piece_row->addWidget(label_piece_start);
-  piece_row->addWidget(entry_piece_start_);
-  piece_row->addSpacing(20);
-  piece_row->addWidget(label_piece_end);
-  piece_row->addWidget(entry_piece_end_);
-  piece_row->addStretch(1);
-  layout->addLayout(piece_row);
+  layout->addLayout(piece_row());
+  piece_info_ = make_info(this, "piece_info");
   layout->addWidget(piece_info_);
-  auto* make_row = new QHBoxLayout;
-  make_row->addWidget(print_choice_);
-  make_row->addStretch(1);
-  make_row->addWidget(btn_make_piece_);
-  layout->addLayout(make_row);
+  layout->addLayout(make_row());
 
   clear_look();
   photo_view_->show_text(QString::fromUtf8(NO_PHOTOS_TEXT));
@@ -184,6 +134,75 @@ PhotoRepairPage::PhotoRepairPage(QWidget* owner, AppFolders folders, GenerationR
   connect(entry_piece_start_, &QLineEdit::editingFinished, this, &PhotoRepairPage::on_piece_edited);
   connect(entry_piece_end_, &QLineEdit::editingFinished, this, &PhotoRepairPage::on_piece_edited);
   connect(btn_make_piece_, &QPushButton::clicked, this, &PhotoRepairPage::on_generate);
+}
+
+// The photos: the button that chooses them, the drop hint, the photo shown and the button that fits it.
+QHBoxLayout* PhotoRepairPage::photos_row() {
+  btn_photos_ = make_button(this, "btn_photos", QString::fromUtf8(CHOOSE_PHOTOS_TEXT), 12);
+  auto* label_drop = make_label(this, "label_drop", QString::fromUtf8(DROP_PHOTOS_TEXT), 11);
+  combo_photo_ = new QComboBox(this);
+  combo_photo_->setObjectName(QStringLiteral("combo_photo"));
+  combo_photo_->setFont(arial(11));
+  combo_photo_->hide();
+  btn_fit_ = make_button(this, "btn_fit", QString::fromUtf8(FIT_PHOTO_TEXT), 11);
+  auto* row = new QHBoxLayout;
+  row->addWidget(btn_photos_);
+  row->addWidget(label_drop);
+  row->addStretch(1);
+  row->addWidget(combo_photo_);
+  row->addWidget(btn_fit_);
+  return row;
+}
+
+// What the photos are placed with: the parent entries (the old-tape page's only) and the line saying it.
+QHBoxLayout* PhotoRepairPage::hint_row() {
+  auto* row = new QHBoxLayout;
+  if (parent_source_) {
+    auto* label_parent_start =
+        make_label(this, "label_parent_start", QString::fromUtf8(PARENT_START_TEXT), 12);
+    entry_parent_start_ = make_entry(this, "entry_parent_start", 12, 10);
+    auto* label_parent_end = make_label(this, "label_parent_end", QString::fromUtf8(PARENT_END_TEXT), 12);
+    entry_parent_end_ = make_entry(this, "entry_parent_end", 12, 10);
+    row->addWidget(label_parent_start);
+    row->addWidget(entry_parent_start_);
+    row->addSpacing(20);
+    row->addWidget(label_parent_end);
+    row->addWidget(entry_parent_end_);
+    row->addSpacing(20);
+    connect(entry_parent_start_, &QLineEdit::editingFinished, this, &PhotoRepairPage::on_parent_edited);
+    connect(entry_parent_end_, &QLineEdit::editingFinished, this, &PhotoRepairPage::on_parent_edited);
+  }
+  hint_info_ = make_info(this, "hint_info");
+  row->addWidget(hint_info_, 1);
+  return row;
+}
+
+// The piece's two ends, as proposed and as edited.
+QHBoxLayout* PhotoRepairPage::piece_row() {
+  auto* label_piece_start = make_label(this, "label_piece_start", QString::fromUtf8(PIECE_START_TEXT), 12);
+  entry_piece_start_ = make_entry(this, "entry_piece_start", 12, 10);
+  auto* label_piece_end = make_label(this, "label_piece_end", QString::fromUtf8(PIECE_END_TEXT), 12);
+  entry_piece_end_ = make_entry(this, "entry_piece_end", 12, 10);
+  auto* row = new QHBoxLayout;
+  row->addWidget(label_piece_start);
+  row->addWidget(entry_piece_start_);
+  row->addSpacing(20);
+  row->addWidget(label_piece_end);
+  row->addWidget(entry_piece_end_);
+  row->addStretch(1);
+  return row;
+}
+
+// The piece's paper and the button that makes it.
+QHBoxLayout* PhotoRepairPage::make_row() {
+  print_choice_ = new PrintChoice(this, PrintChoice::Use::repair_piece);
+  print_choice_->setObjectName(QStringLiteral("repair_print_choice"));
+  btn_make_piece_ = make_button(this, "btn_make_piece", QString::fromUtf8(MAKE_PIECE_TEXT), 13);
+  auto* row = new QHBoxLayout;
+  row->addWidget(print_choice_);
+  row->addStretch(1);
+  row->addWidget(btn_make_piece_);
+  return row;
 }
 
 PhotoRepairPage::~PhotoRepairPage() { look_stop_.request_stop(); }
@@ -220,7 +239,7 @@ void PhotoRepairPage::on_choose_photos() {
     for (const QString& file : chosen) photos.push_back(photo_path(file));
     load_photos(photos);
   } catch (...) {
-    show_error(this, qt_text(shown_failure(FailureScene::photo_locate, std::current_exception()).text));
+    show_current_failure(this, FailureScene::photo_locate);
   }
 }
 
@@ -241,7 +260,7 @@ void PhotoRepairPage::dropEvent(QDropEvent* event) {
     event->acceptProposedAction();
     load_photos(photos);
   } catch (...) {
-    show_error(this, qt_text(shown_failure(FailureScene::photo_locate, std::current_exception()).text));
+    show_current_failure(this, FailureScene::photo_locate);
   }
 }
 
@@ -267,7 +286,7 @@ void PhotoRepairPage::place(bool only_when_changed) {
     look_stop_.request_stop();
     hint_known_ = false;
     clear_look();
-    show_hint(qt_text(shown_failure(FailureScene::photo_locate, std::current_exception()).text), true);
+    show_hint(current_failure_text(FailureScene::photo_locate), true);
     if (!photos_.empty()) {
       photo_view_->show_text(QString::fromUtf8(PLACE_WAITS_TEXT));
       show_place(QString::fromUtf8(PLACE_WAITS_TEXT), true);
@@ -305,7 +324,7 @@ void PhotoRepairPage::start_look(const std::vector<std::filesystem::path>& photo
       });
     });
   } catch (...) {
-    show_place(qt_text(shown_failure(FailureScene::photo_locate, std::current_exception()).text), true);
+    show_place(current_failure_text(FailureScene::photo_locate), true);
   }
 }
 
@@ -338,7 +357,7 @@ void PhotoRepairPage::show_look(std::uint64_t id, const std::shared_ptr<Looked>&
     combo_photo_->setVisible(looked->look.photos.size() > 1);
     show_photo(0);
   } catch (...) {
-    show_place(qt_text(shown_failure(FailureScene::photo_locate, std::current_exception()).text), true);
+    show_place(current_failure_text(FailureScene::photo_locate), true);
   }
 }
 
@@ -362,7 +381,7 @@ void PhotoRepairPage::on_piece_edited() {
     show_piece_text(qt_text(repair::piece_line(*piece_)), false);
   } catch (...) {
     piece_.reset();
-    show_piece_text(qt_text(shown_failure(FailureScene::photo_repair, std::current_exception()).text), true);
+    show_piece_text(current_failure_text(FailureScene::photo_repair), true);
   }
   show_photo(std::max(0, combo_photo_->currentIndex()));
 }
@@ -373,7 +392,7 @@ void PhotoRepairPage::on_generate() {
   try {
     paper = print_choice_->paper().value_or(print::parse_paper("a4"));
   } catch (...) {
-    show_error(this, qt_text(shown_failure(FailureScene::print_paper, std::current_exception()).text));
+    show_current_failure(this, FailureScene::print_paper);
     return;
   }
   try {
@@ -407,7 +426,7 @@ void PhotoRepairPage::on_generate() {
             },
             folders_.output_folder, FailureScene::photo_repair, {print_piece});
       } catch (...) {
-        show_error(this, qt_text(shown_failure(FailureScene::photo_repair, std::current_exception()).text));
+        show_current_failure(this, FailureScene::photo_repair);
       }
     };
     // A piece far longer than the damage is more often a typo in its ends than a wish: asked first.
@@ -418,7 +437,7 @@ void PhotoRepairPage::on_generate() {
       make();
     }
   } catch (...) {
-    show_error(this, qt_text(shown_failure(FailureScene::photo_repair, std::current_exception()).text));
+    show_current_failure(this, FailureScene::photo_repair);
   }
 }
 

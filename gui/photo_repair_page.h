@@ -28,6 +28,7 @@
 #include "repair_view.h"
 
 class QComboBox;
+class QHBoxLayout;
 class QDragEnterEvent;
 class QDropEvent;
 class QLabel;
@@ -150,6 +151,11 @@ class PhotoRepairPage : public QWidget {
   void show_hint(const QString& text, bool refused);
   void show_piece_text(const QString& text, bool refused);
   void clear_look();
+  // The page's rows, top to bottom but for the photo view and the info lines between them.
+  [[nodiscard]] QHBoxLayout* photos_row();
+  [[nodiscard]] QHBoxLayout* hint_row();
+  [[nodiscard]] QHBoxLayout* piece_row();
+  [[nodiscard]] QHBoxLayout* make_row();
 
   const AppFolders folders_;
   GenerationRunner& runner_;

@@ -60,7 +60,7 @@ void start_print(QWidget* window, GenerationRunner& runner, const PrinterChoice&
       return print_on_worker(files(stop), choice, progress, stop);
     });
   } catch (...) {
-    show_error(window, qt_text(shown_failure(FailureScene::printing, std::current_exception()).text));
+    show_current_failure(window, FailureScene::printing);
   }
 }
 
@@ -107,8 +107,7 @@ void print_through_dialog(QWidget* window, GenerationRunner& runner, const Print
                          if (remade) remade(other);
                        });
                  } catch (...) {
-                   show_error(owner,
-                              qt_text(shown_failure(FailureScene::printing, std::current_exception()).text));
+                   show_error(owner, current_failure_text(FailureScene::printing));
                  }
                });
          });

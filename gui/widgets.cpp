@@ -96,6 +96,14 @@ void show_error(QWidget* parent, const QString& text) {
   show_message_box(parent, BoxKind::error, QString::fromUtf8(ERROR_TITLE), text);
 }
 
+QString current_failure_text(FailureScene scene) {
+  return qt_text(shown_failure(scene, std::current_exception()).text);
+}
+
+void show_current_failure(QWidget* parent, FailureScene scene) {
+  show_error(parent, current_failure_text(scene));
+}
+
 QMessageBox* ask(QWidget* parent, const QString& title, const QString& text, std::function<void()> on_yes) {
   auto* box = new QMessageBox(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent);
   box->setDefaultButton(QMessageBox::No);

@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "failure_text.h"
+
 class QFont;
 class QLabel;
 class QLayoutItem;
@@ -39,6 +41,12 @@ QMessageBox* show_message_box(QWidget* parent, BoxKind kind, const QString& titl
 
 // An error box titled "错误".
 void show_error(QWidget* parent, const QString& text);
+
+// Inside a catch block: the failure being handled as `scene` shows it, for a box or a label.
+[[nodiscard]] QString current_failure_text(FailureScene scene);
+
+// Inside a catch block: the failure being handled in an error box over `parent`, as `scene` shows it.
+void show_current_failure(QWidget* parent, FailureScene scene);
 
 // Shows an application-modal question with Qt's Yes and No buttons (No the default) and returns at once, as
 // show_message_box does; `on_yes` runs once Yes closes it.
