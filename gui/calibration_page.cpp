@@ -100,9 +100,9 @@ void CalibrationPage::on_choose_printer() {
     page->paper_ = printing::paper_of_size(choice.paper);
     if (!page->paper_) {
       page->printer_.clear();
-      show_error(page, qt_text("打印机 " + choice.printer + " 选的纸是 " +
-                               printing::size_name(choice.paper.width_mm, choice.paper.length_mm) + "：" +
-                               CANNOT_CALIBRATE_TEXT));
+      show_error(page,
+                 qt_text(uncalibratable_paper_text(
+                     choice.printer, printing::size_name(choice.paper.width_mm, choice.paper.length_mm))));
     }
     page->show_chosen();
   });
@@ -119,10 +119,8 @@ void CalibrationPage::on_print_sheet() {
           const std::string sent = printing::print_calibration_sheet(printing::system_printers(), paper,
                                                                      {printer, size}, std::move(stop));
           const printing::CalibrationBars bars = printing::calibration_bars(paper);
-          return "校准页已交给打印机 " + sent + "。" + printing::MEASURE_TEXT + "（" + printing::ALONG_NAME +
-                 "应为 " + fixed_text(bars.along_mm, 0) + " mm，" + printing::ACROSS_NAME + "应为 " +
-                 fixed_text(bars.across_mm, 0) + " mm），然后填入“" + MEASURED_ALONG_TEXT + "”和“" +
-                 MEASURED_ACROSS_TEXT + "”，按“" + SAVE_CALIBRATION_TEXT + "”";
+          return sheet_sent_text(sent, printing::MEASURE_TEXT, printing::ALONG_NAME, bars.along_mm,
+                                 printing::ACROSS_NAME, bars.across_mm);
         },
         FailureScene::calibration);
   } catch (...) {
@@ -143,8 +141,8 @@ void CalibrationPage::on_save() {
     printing::Calibrations calibrations = printing::Calibrations::load(file);
     calibrations.set(printer_, printing::calibration_paper(*paper_), correction);
     calibrations.save(file);
-    result_info_->setText(qt_text(
-        "已保存：" + printing::stored_line({printer_, printing::calibration_paper(*paper_), correction})));
+    result_info_->setText(qt_text(saved_calibration_text(
+        printing::stored_line({printer_, printing::calibration_paper(*paper_), correction}))));
     show_stored();
   } catch (...) {
     show_current_failure(this, FailureScene::calibration);
@@ -162,8 +160,7 @@ void CalibrationPage::on_reset() {
     const std::string paper = printing::calibration_paper(*paper_);
     const bool removed = calibrations.remove(printer_, paper);
     if (removed) calibrations.save(file);
-    result_info_->setText(qt_text((removed ? "已清除打印机 " : "没有保存的校准：打印机 ") + printer_ +
-                                  " 在纸张 " + paper + " 上"));
+    result_info_->setText(qt_text(reset_calibration_text(removed, printer_, paper)));
     show_stored();
   } catch (...) {
     show_current_failure(this, FailureScene::calibration);
@@ -171,7 +168,7 @@ void CalibrationPage::on_reset() {
 }
 
 void CalibrationPage::show_chosen() {
-  chosen_info_->setText(chosen() ? qt_text("打印机 " + printer_ + "，" + printing::paper_name(*paper_))
+  chosen_info_->setText(chosen() ? qt_text(chosen_printer_text(printer_, printing::paper_name(*paper_)))
                                  : QString::fromUtf8(NO_PRINTER_CHOSEN_TEXT));
   for (QWidget* widget : {static_cast<QWidget*>(btn_print_sheet_), static_cast<QWidget*>(btn_save_),
                           static_cast<QWidget*>(btn_reset_)})

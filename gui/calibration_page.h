@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "gui_text.h"
 #include "paper.h"
 #include "print_dialog.h"
 
@@ -19,17 +20,6 @@ class QPushButton;
 namespace tape {
 
 class GenerationRunner;
-
-inline constexpr char CALIBRATION_TITLE[] = "打印机校准";
-inline constexpr char CALIBRATE_BUTTON_TEXT[] = "打印机校准...";
-inline constexpr char CHOOSE_PRINTER_TEXT[] = "选择打印机和纸张...";
-inline constexpr char PRINT_SHEET_TEXT[] = "打印校准页";
-inline constexpr char MEASURED_ALONG_TEXT[] = "沿码带 (mm):";
-inline constexpr char MEASURED_ACROSS_TEXT[] = "横向 (mm):";
-inline constexpr char SAVE_CALIBRATION_TEXT[] = "保存校准";
-inline constexpr char RESET_CALIBRATION_TEXT[] = "清除校准";
-inline constexpr char NO_PRINTER_CHOSEN_TEXT[] = "请先选择打印机和纸张";
-inline constexpr char CANNOT_CALIBRATE_TEXT[] = "这种纸张不能打印码带，也就不需要校准";
 
 class CalibrationPage : public QWidget {
   Q_OBJECT

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "failure_text.h"
+#include "gui_text.h"
 #include "job_progress.h"
 
 class QObject;
@@ -29,21 +30,8 @@ namespace tape {
 
 class UiPoster;
 
-inline constexpr char LOADING_TITLE[] = "生成码带";
-inline constexpr char LOADING_TEXT[] = "正在生成码带中，请稍等......";
-inline constexpr char SUCCESS_TITLE[] = "成功";
-inline constexpr char SUCCESS_TEXT[] = "码带生成成功,文件已保存至程序目录下Vantrel文件夹";
 // How long a generation runs before its loading window shows the step it is in and how far that is.
 inline constexpr int PROGRESS_DELAY_MS = 500;
-inline constexpr char STEP_DOCUMENTS_TEXT[] = "正在生成码带文件";
-inline constexpr char STEP_PRINT_FILES_TEXT[] = "正在绘制打印文件";
-inline constexpr char STEP_READ_BACK_TEXT[] = "正在读回校验打印文件";
-inline constexpr char STEP_PRINTING_TEXT[] = "正在把打印页交给打印机";
-// The loading window and the success box of a print.
-inline constexpr char PRINT_TITLE[] = "打印";
-inline constexpr char PRINTING_TEXT[] = "正在打印，请稍等......";
-// The button of a reporting run's success box that opens its output folder.
-inline constexpr char OPEN_OUTPUT_FOLDER_TEXT[] = "打开文件夹";
 
 // What a loading window says of `step`.
 [[nodiscard]] const char* step_text(JobStep step);

@@ -14,6 +14,7 @@
 
 #include "app_folders.h"
 #include "failure_text.h"
+#include "gui_text.h"
 #include "paper.h"
 #include "photo_repair_page.h"
 #include "print_dialog.h"
@@ -34,13 +35,6 @@ class GenerationRunner;
 class PhotoRepairPage;
 class PrintChoice;
 class TapeKind;
-
-inline constexpr char START_ENTRY_TEXT[] = "请输入码带起点(m):";
-inline constexpr char END_ENTRY_TEXT[] = "请输入码带终点(m):";
-inline constexpr char OPEN_FOLDER_TEXT[] = "打开生成文件夹";
-inline constexpr char NOTHING_TO_OPEN_TEXT[] = "还没有生成码带，或文件夹不存在";
-inline constexpr char PRINT_BUTTON_TEXT[] = "打印...";
-inline constexpr char NOTHING_TO_PRINT_TEXT[] = "还没有生成打印文件：请先选择打印纸张，再生成码带";
 
 // Destroying the window stops its running generations (see ~GenerationRunner); closing it ends the program,
 // which then destroys it.

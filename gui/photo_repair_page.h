@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "app_folders.h"
+#include "gui_text.h"
 #include "print_dialog.h"
 #include "repair_view.h"
 
@@ -41,24 +42,6 @@ class GenerationRunner;
 class PhotoView;
 class PrintChoice;
 
-inline constexpr char REPAIR_TITLE[] = "照片修复";
-inline constexpr char CHOOSE_PHOTOS_TEXT[] = "选择照片...";
-inline constexpr char DROP_PHOTOS_TEXT[] = "或把照片拖到这里";
-inline constexpr char FIT_PHOTO_TEXT[] = "适应窗口";
-inline constexpr char NO_PHOTOS_TEXT[] = "请选择损坏处的照片（两侧各带至少两列完好的码），或把照片拖到这里";
-inline constexpr char READING_PHOTOS_TEXT[] = "正在读取照片......";
-inline constexpr char PHOTO_DIALOG_TITLE[] = "选择损坏处的照片";
-inline constexpr char PHOTO_FILTER_TEXT[] = "照片 (*.jpg *.jpeg *.jfif *.png *.heic *.heif);;所有文件 (*)";
-inline constexpr char PARENT_START_TEXT[] = "母码带起点(m):";
-inline constexpr char PARENT_END_TEXT[] = "母码带终点(m):";
-inline constexpr char PLACE_WAITS_TEXT[] = "改正母码带的起点和终点后，照片会重新定位";
-inline constexpr char PIECE_START_TEXT[] = "修复片起点(m):";
-inline constexpr char PIECE_END_TEXT[] = "修复片终点(m):";
-inline constexpr char MAKE_PIECE_TEXT[] = "生成修复片";
-// The button of the repair's result box that prints the piece's print file.
-inline constexpr char PRINT_PIECE_TEXT[] = "打印修复片";
-// The title of the question asked before a piece far longer than the damage is made.
-inline constexpr char LONG_PIECE_TITLE[] = "修复片很长";
 // The page's size when it opens where the screen has room for it (a 1366 x 768 screen at 100 %); smaller
 // screens and larger scales get what room there is, the photo view giving up its height first.
 inline constexpr int PAGE_WIDTH = 960;

@@ -15,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+#include "gui_text.h"
 #include "repair_view.h"
 
 class QMouseEvent;
@@ -39,7 +40,6 @@ inline constexpr int PHOTO_VIEW_MIN_HEIGHT = 120;
 inline constexpr int LABEL_PX = 13;
 // The closest zoom: this many screen pixels for a pixel of the photo as kept for showing.
 inline constexpr double MAX_SCREEN_PX_PER_PIXEL = 8;
-inline constexpr char PHOTO_VIEW_TIP[] = "滚轮缩放，按住左键拖动；“适应窗口”重新看整张照片";
 
 class PhotoView : public QWidget {
   Q_OBJECT

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <optional>
 
+#include "gui_text.h"
 #include "paper.h"
 
 class QComboBox;
@@ -14,11 +15,6 @@ class QDoubleSpinBox;
 class QLabel;
 
 namespace tape {
-
-inline constexpr char PRINT_CHOICE_TEXT[] = "打印文件:";
-inline constexpr char NO_PRINT_TEXT[] = "无";
-inline constexpr char ROLL_TEXT[] = "卷纸";
-inline constexpr char ROLL_SIZE_TEXT[] = "宽 × 长 (mm):";
 
 class PrintChoice : public QWidget {
   Q_OBJECT

@@ -67,7 +67,7 @@ void start_print(QWidget* window, GenerationRunner& runner, const PrinterChoice&
 }  // namespace
 
 std::string remake_question(const print::Paper& paper) {
-  return "按" + printing::paper_name(paper) + "重新生成打印文件，再打印？";
+  return remake_question_text(printing::paper_name(paper));
 }
 
 void print_through_dialog(QWidget* window, GenerationRunner& runner, const PrintDialog& dialog,

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "gui_text.h"
 #include "job_progress.h"
 #include "paper.h"
 #include "print_dialog.h"
@@ -20,9 +21,6 @@ class QWidget;
 namespace tape {
 
 class GenerationRunner;
-
-inline constexpr char PAPER_MISMATCH_TITLE[] = "打印纸张不符";
-inline constexpr char CANNOT_REMAKE_TEXT[] = "这种纸张不能生成打印文件";
 
 // "按 A3（420 × 297 mm）重新生成打印文件，再打印？": the offer after a dialog gave another paper.
 [[nodiscard]] std::string remake_question(const print::Paper& paper);

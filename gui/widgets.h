@@ -7,6 +7,7 @@
 #include <string>
 
 #include "failure_text.h"
+#include "gui_text.h"
 
 class QFont;
 class QLabel;
@@ -18,8 +19,6 @@ class QVBoxLayout;
 class QWidget;
 
 namespace tape {
-
-inline constexpr char ERROR_TITLE[] = "错误";
 
 // Arial at `points` points.
 [[nodiscard]] QFont arial(int points);
