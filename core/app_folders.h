@@ -11,6 +11,8 @@ namespace tape {
 
 inline constexpr std::string_view CODE_FOLDER_NAME = "code_ims";
 inline constexpr std::string_view OUTPUT_FOLDER_NAME = "Vantrel";
+// The user guide beside every program, which a window's help opens.
+inline constexpr std::string_view USER_GUIDE_NAME = "使用说明.html";
 
 struct AppFolders {
   std::filesystem::path app_dir;        // APP_DIR: the folder that holds the executable

@@ -45,6 +45,8 @@ GeneratorWindow::GeneratorWindow(AppFolders folders, const QString& title, int w
   print_row->addWidget(btn_print_, 0, Qt::AlignTop);
   footer_layout->addLayout(print_row);
   auto* ways_row = new QHBoxLayout;
+  btn_help_ = make_button(footer, "btn_help", QString::fromUtf8(HELP_BUTTON_TEXT), 11);
+  ways_row->addWidget(btn_help_);
   ways_row->addStretch(1);
   btn_repair_ = make_button(footer, "btn_repair", QString::fromUtf8(REPAIR_TITLE), 11);
   ways_row->addWidget(btn_repair_);
@@ -55,6 +57,17 @@ GeneratorWindow::GeneratorWindow(AppFolders folders, const QString& title, int w
   connect(btn_print_, &QPushButton::clicked, this, &GeneratorWindow::on_print);
   connect(btn_repair_, &QPushButton::clicked, this, &GeneratorWindow::on_repair);
   connect(btn_calibrate_, &QPushButton::clicked, this, &GeneratorWindow::on_calibrate);
+  connect(btn_help_, &QPushButton::clicked, this, &GeneratorWindow::on_help);
+}
+
+void GeneratorWindow::on_help() {
+  const std::filesystem::path guide = folders_.app_dir / path_from_utf8(USER_GUIDE_NAME);
+  if (!entry_exists(guide)) {
+    show_error(this, qt_text(no_user_guide_text(path_text(guide))));
+    return;
+  }
+  // The browser opens it on its own; whether it manages to is not reported.
+  QDesktopServices::openUrl(QUrl::fromLocalFile(qt_text(path_text(guide))));
 }
 
 GeneratorWindow::~GeneratorWindow() = default;

@@ -66,6 +66,9 @@ class GeneratorWindow : public QWidget {
 
   // Opens the "打印机校准" page, made on first use.
   void on_calibrate();
+
+  // Opens the user guide beside the program (使用说明.html) in the browser, or says that it is not there.
+  void on_help();
   [[nodiscard]] CalibrationPage* calibration_page() const { return calibration_page_; }
 
   // The print dialog the window and its pages ask (the system's, unless a test gives its own answers).
@@ -124,6 +127,7 @@ class GeneratorWindow : public QWidget {
   QPushButton* btn_print_ = nullptr;
   QPushButton* btn_repair_ = nullptr;
   QPushButton* btn_calibrate_ = nullptr;
+  QPushButton* btn_help_ = nullptr;
   PhotoRepairPage* repair_page_ = nullptr;
   CalibrationPage* calibration_page_ = nullptr;
   PrintDialog print_dialog_;

@@ -4,6 +4,8 @@
 
 namespace tape {
 
+std::string no_user_guide_text(const std::string& path) { return "找不到使用说明: " + path; }
+
 std::string remake_question_text(const std::string& paper) {
   return "按" + paper + "重新生成打印文件，再打印？";
 }

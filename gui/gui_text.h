@@ -16,6 +16,9 @@ inline constexpr char END_ENTRY_TEXT[] = "请输入码带终点(m):";
 inline constexpr char OPEN_FOLDER_TEXT[] = "打开生成文件夹";
 inline constexpr char NOTHING_TO_OPEN_TEXT[] = "还没有生成码带，或文件夹不存在";
 inline constexpr char PRINT_BUTTON_TEXT[] = "打印...";
+inline constexpr char HELP_BUTTON_TEXT[] = "使用说明";
+// The help when its page is not beside the program: "找不到使用说明: …".
+[[nodiscard]] std::string no_user_guide_text(const std::string& path);
 inline constexpr char NOTHING_TO_PRINT_TEXT[] = "还没有生成打印文件：请先选择打印纸张，再生成码带";
 
 // The loading windows and the result boxes.

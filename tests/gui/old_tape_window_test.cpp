@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QUrl>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -246,6 +247,21 @@ TEST_F(OldTapeWindowTest, OverlappingGenerationsEachReport) {
   EXPECT_TRUE(loading_windows().empty());
   EXPECT_TRUE(fs::exists(output("0.0_20.0.html")));
   EXPECT_TRUE(fs::exists(output("0.0_10.0.html")));
+}
+
+// The help opens the user guide beside the program in the browser, or says it is not there.
+TEST_F(OldTapeWindowTest, HelpOpensTheUserGuideBesideTheProgram) {
+  const OpenedUrls opened;
+  const fs::path guide = folders_.app_dir / fs::path(u8"使用说明.html");
+  click(window(), "btn_help");
+  EXPECT_EQ(take_box(), (BoxSeen{"错误", "找不到使用说明: " + path_text(guide)}));
+  EXPECT_TRUE(opened.urls().empty());
+
+  std::ofstream(guide) << "<html></html>";
+  click(window(), "btn_help");
+  EXPECT_TRUE(open_boxes().empty());
+  ASSERT_EQ(opened.urls().size(), 1u);
+  EXPECT_EQ(opened.urls()[0], QUrl::fromLocalFile(qt_text(path_text(guide))));
 }
 
 TEST_F(OldTapeWindowTest, OpenFolderOpensTheLastOutputFolderWhileItExists) {
