@@ -7,11 +7,11 @@
 #include "failure_text.h"
 #include "failures.h"
 #include "file_system.h"
-#include "number_text.h"
 #include "paper.h"
 #include "print_job.h"
 #include "printer_system.h"
 #include "printing_text.h"
+#include "tapegen_text.h"
 
 namespace tape::cli {
 
@@ -34,10 +34,6 @@ printing::Calibrations stored_calibrations() {
   return printing::Calibrations::load(file);
 }
 
-std::string calibration_name(const std::string& printer, const std::string& paper) {
-  return "打印机 " + printer + " 在纸张 " + paper + " 上";
-}
-
 }  // namespace
 
 int run_print(const PrintCommandLine& line, std::ostream& out, std::ostream& err, std::stop_token stop) {
@@ -48,10 +44,13 @@ int run_print(const PrintCommandLine& line, std::ostream& out, std::ostream& err
         printing::print_files(printing::system_printers(), paths, {line.printer.value_or(""), std::nullopt},
                               stored_calibrations(), {}, std::move(stop));
     for (const printing::PrintedFile& file : outcome.files) {
-      out << printing::sent_line(outcome.printer, path_text(file.path), file.pages);
-      if (!file.correction.is_identity())
-        out << "，" << printing::correction_line(file.correction.along, file.correction.across);
-      out << '\n';
+      const std::string correction =
+          file.correction.is_identity()
+              ? std::string()
+              : printing::correction_line(file.correction.along, file.correction.across);
+      out << printed_file_line(printing::sent_line(outcome.printer, path_text(file.path), file.pages),
+                               correction)
+          << '\n';
     }
     return EXIT_OK;
   } catch (...) {
@@ -91,9 +90,9 @@ int run_calibrate(const PrintCommandLine& line, std::ostream& out, std::ostream&
       printing::Calibrations calibrations = printing::Calibrations::load(file);
       if (calibrations.remove(printer, key)) {
         calibrations.save(file);
-        out << "已清除" << calibration_name(printer, key) << "的校准\n";
+        out << calibration_cleared_text(printer, key) << '\n';
       } else {
-        out << calibration_name(printer, key) << "没有保存的校准\n";
+        out << no_stored_calibration_text(printer, key) << '\n';
       }
       return EXIT_OK;
     }
@@ -103,22 +102,20 @@ int run_calibrate(const PrintCommandLine& line, std::ostream& out, std::ostream&
           printing::calibration_bars(paper), line.measured[0], line.measured[1]);
       const std::vector<std::string> printers = system.printers();
       if (std::find(printers.begin(), printers.end(), printer) == printers.end())
-        throw InvalidInput("没有名为 " + printer + " 的打印机（tapegen printers 列出打印机）");
+        throw InvalidInput(printing::no_such_printer_text(printer));
       printing::Calibrations calibrations = printing::Calibrations::load(file);
       calibrations.set(printer, key, correction);
       calibrations.save(file);
-      out << "已保存" << calibration_name(printer, key) << "的校准：" << printing::ALONG_NAME << " ×"
-          << fixed_text(correction.along, 4) << "，" << printing::ACROSS_NAME << " ×"
-          << fixed_text(correction.across, 4) << "；以后在这台打印机上用这种纸打印时按它缩放\n";
+      out << calibration_saved_text(printer, key,
+                                    printing::correction_factors_text(correction.along, correction.across))
+          << '\n';
       return EXIT_OK;
     }
     const std::string sent =
         printing::print_calibration_sheet(system, paper, {printer, std::nullopt}, std::move(stop));
-    const printing::CalibrationBars bars = printing::calibration_bars(paper);
-    out << "校准页已交给打印机 " << sent << "。" << printing::MEASURE_TEXT << "（" << printing::ALONG_NAME
-        << "应为 " << fixed_text(bars.along_mm, 0) << " mm，" << printing::ACROSS_NAME << "应为 "
-        << fixed_text(bars.across_mm, 0) << " mm），然后运行 tapegen calibrate --printer " << sent
-        << " --paper " << print::paper_text(paper) << " --measured 沿码带 横向\n";
+    out << calibration_sheet_sent_text(sent, printing::measure_bars_text(printing::calibration_bars(paper)),
+                                       printing::calibrate_command_text(sent, print::paper_text(paper)))
+        << '\n';
     return EXIT_OK;
   } catch (...) {
     return report(err, FailureScene::calibration);

@@ -24,23 +24,11 @@
 #include "tape_arithmetic.h"
 #include "tape_commands.h"
 #include "tape_kinds.h"
+#include "tapegen_text.h"
 
 namespace tape::cli {
 
 namespace {
-
-// The options of every tape command, and of the photo commands, after their values.
-constexpr char TAPE_OPTIONS[] = "[--codes DIR] [--out DIR] [--pdf PAPER]";
-constexpr char LOCATE_OPTIONS[] = "[--json]";
-constexpr char REPAIR_OPTIONS[] = "[--margin N] [--pdf PAPER] [--codes DIR] [--out DIR] [--json]";
-// The usage lines of the commands no kind gives.
-constexpr std::pair<const char*, const char*> PRINT_USAGE_LINES[] = {
-    {"print", "tapegen print PDF... [--printer NAME]"},
-    {"printers", "tapegen printers"},
-    {"calibrate",
-     "tapegen calibrate --printer NAME --paper PAPER [--measured ALONG ACROSS | --reset]\ntapegen calibrate "
-     "--list"},
-};
 
 // "[--new | --parent START END]": the options that name the kind of the photos' tape.
 std::string hint_options_usage() {
@@ -57,39 +45,27 @@ std::string hint_options_usage() {
 std::vector<std::pair<std::string, std::string>> usage_lines() {
   std::vector<std::pair<std::string, std::string>> lines;
   for (const TapeCommand& command : kinds::tape_commands()) {
-    std::string line = "tapegen " + command.name;
+    std::string line = std::string(PROGRAM) + " " + command.name;
     for (const auto& [value, meaning] : command.values) line += " " + value;
     lines.emplace_back(command.name, line);
   }
   std::size_t width = 0;
   for (const auto& [name, line] : lines) width = std::max(width, line.size());
-  for (auto& [name, line] : lines) line += std::string(width + 2 - line.size(), ' ') + TAPE_OPTIONS;
+  for (auto& [name, line] : lines) line += std::string(width + 2 - line.size(), ' ') + TAPE_OPTIONS_USAGE;
   const std::string hints = hint_options_usage();
-  lines.emplace_back("locate", "tapegen locate PHOTO... " + hints + " " + LOCATE_OPTIONS);
-  lines.emplace_back("repair", "tapegen repair PHOTO... " + hints + " " + REPAIR_OPTIONS);
+  lines.emplace_back("locate", std::string(LOCATE_USAGE) + " " + hints + " " + LOCATE_OPTIONS_USAGE);
+  lines.emplace_back("repair", std::string(REPAIR_USAGE) + " " + hints + " " + REPAIR_OPTIONS_USAGE);
   for (const auto& [name, line] : PRINT_USAGE_LINES) lines.emplace_back(name, line);
   return lines;
 }
 
-constexpr char INTRODUCTION[] =
-    "制作与两个窗口程序相同的码带，或按照片制作修复片，或按实际大小打印打印文件；数值的单位是米。";
-
-constexpr char FOOTER[] =
-    R"(新码带的第二个及以后的文件在 .html 前加 _part2、_part3……；打印文件与码带文件同名，扩展名为 .pdf。
-进度行写到标准输出；失败时，标准错误上的一行就是窗口错误框中的文字。以 "-" 开头的数值（-inf、-.5）
-照样是数值，由输入检查说明原因。
-
-退出状态: 0 完成；1 生成或文件夹失败；2 输入无效或命令行无法识别；130 被中断（不会留下写了一半的文件）。
-打印: 0 表示打印系统已收下每一页；2 表示打印文件或打印机不合适，什么也没有打印。
-)";
-
 CommandUsage tapegen_usage() {
-  CommandUsage usage{"tapegen", {}, {}};
+  CommandUsage usage{PROGRAM, {}, {}};
   for (const auto& [name, line] : usage_lines()) {
     usage.all += (usage.all.empty() ? "" : "\n") + std::string(line);
     usage.commands.emplace_back(name, line);
   }
-  usage.all += "\ntapegen --help";
+  usage.all += "\n" + std::string(HELP_USAGE);
   return usage;
 }
 
@@ -115,12 +91,9 @@ struct CommandLine {
 
 // The options every tape command takes.
 void add_output_options(CLI::App& command, CommandLine& line) {
-  command.add_option("--codes", line.codes, "码图文件夹（默认: tapegen 旁边的 code_ims）")->type_name("DIR");
-  command.add_option("--out", line.out, "码带文件的文件夹（默认: tapegen 旁边的 Vantrel）")->type_name("DIR");
-  command
-      .add_option("--pdf", line.paper,
-                  "每个码带文件旁边的打印文件的纸张: a4、a3、letter 或 roll:宽x长（毫米）")
-      ->type_name("PAPER");
+  command.add_option("--codes", line.codes, CODES_OPTION_TEXT)->type_name("DIR");
+  command.add_option("--out", line.out, OUT_OPTION_TEXT)->type_name("DIR");
+  command.add_option("--pdf", line.paper, PDF_OPTION_TEXT)->type_name("PAPER");
 }
 
 // A kind's tape command with its values, in order, and the output options.
@@ -156,7 +129,7 @@ void take_hint(const std::vector<HintGiven>& given, PhotoCommandLine& line) {
 CLI::App* add_photo_command(CLI::App& app, PhotoCommandLine& line, std::vector<HintGiven>& given,
                             const char* name, const char* description, bool makes_a_piece) {
   CLI::App* command = add_command(app, name, description);
-  command->add_option("PHOTO", line.photos, "同一段码带的照片，多张须一致")->required()->type_name("");
+  command->add_option("PHOTO", line.photos, PHOTO_VALUE_TEXT)->required()->type_name("");
   // The kinds' options that name the tape, each excluding the others. Values are taken as they are, so that a
   // parent end such as "-inf" reaches the kind's entry checks.
   std::vector<CLI::Option*> named;
@@ -178,17 +151,15 @@ CLI::App* add_photo_command(CLI::App& app, PhotoCommandLine& line, std::vector<H
     for (CLI::Option* other : named) added->excludes(other);
     named.push_back(added);
   }
-  command->add_flag("--json", line.json, "以一个 JSON 对象回答");
+  command->add_flag("--json", line.json, JSON_OPTION_TEXT);
   if (makes_a_piece) {
-    command
-        ->add_option("--margin", line.margin,
-                     "修复片在损坏处两侧多带的整列数（0–" + std::to_string(repair::MAX_MARGIN_COLUMNS) + "）")
+    command->add_option("--margin", line.margin, margin_option_text(repair::MAX_MARGIN_COLUMNS))
         ->transform(decimal_whole_number(0, repair::MAX_MARGIN_COLUMNS))
         ->type_name("N")
         ->capture_default_str();
-    command->add_option("--pdf", line.paper, "打印文件的纸张（默认 a4）")->type_name("PAPER");
-    command->add_option("--codes", line.codes, "码图文件夹")->type_name("DIR");
-    command->add_option("--out", line.out, "修复片的文件夹")->type_name("DIR");
+    command->add_option("--pdf", line.paper, PIECE_PDF_OPTION_TEXT)->type_name("PAPER");
+    command->add_option("--codes", line.codes, PIECE_CODES_OPTION_TEXT)->type_name("DIR");
+    command->add_option("--out", line.out, PIECE_OUT_OPTION_TEXT)->type_name("DIR");
   }
   return command;
 }
@@ -202,25 +173,24 @@ struct PrintCommands {
 
 PrintCommands add_print_commands(CLI::App& app, PrintCommandLine& print_line,
                                  PrintCommandLine& calibrate_line) {
-  CLI::App* print = add_command(app, "print", "按实际大小（100%）打印打印文件，按打印机的校准缩放");
-  print->add_option("PDF", print_line.files, "本程序写的打印文件（.pdf）")->required()->type_name("");
-  print->add_option("--printer", print_line.printer, "打印机（默认: 系统的默认打印机）")->type_name("NAME");
-  CLI::App* printers = add_command(app, "printers", "列出打印机，标出默认打印机");
-  CLI::App* calibrate = add_command(app, "calibrate", "打印校准页，保存量得的长度，清除或列出打印机校准");
-  CLI::Option* list = calibrate->add_flag("--list", calibrate_line.list, "列出保存的打印机校准");
-  calibrate->add_option("--printer", calibrate_line.printer, "打印机")->type_name("NAME")->excludes(list);
-  calibrate->add_option("--paper", calibrate_line.paper, "纸张: a4、a3、letter 或 roll:宽x长（毫米）")
+  CLI::App* print = add_command(app, "print", PRINT_COMMAND_TEXT);
+  print->add_option("PDF", print_line.files, PRINT_FILES_VALUE_TEXT)->required()->type_name("");
+  print->add_option("--printer", print_line.printer, PRINT_PRINTER_OPTION_TEXT)->type_name("NAME");
+  CLI::App* printers = add_command(app, "printers", PRINTERS_COMMAND_TEXT);
+  CLI::App* calibrate = add_command(app, "calibrate", CALIBRATE_COMMAND_TEXT);
+  CLI::Option* list = calibrate->add_flag("--list", calibrate_line.list, LIST_OPTION_TEXT);
+  calibrate->add_option("--printer", calibrate_line.printer, CALIBRATE_PRINTER_OPTION_TEXT)
+      ->type_name("NAME")
+      ->excludes(list);
+  calibrate->add_option("--paper", calibrate_line.paper, PAPER_OPTION_TEXT)
       ->type_name("PAPER")
       ->excludes(list);
-  CLI::Option* measured =
-      calibrate->add_option("--measured", calibrate_line.measured, "校准页上两条线段量得的长度，毫米")
-          ->type_size(2)
-          ->expected(1)
-          ->type_name("ALONG ACROSS")
-          ->excludes(list);
-  calibrate->add_flag("--reset", calibrate_line.reset, "清除这台打印机在这种纸上的校准")
-      ->excludes(list)
-      ->excludes(measured);
+  CLI::Option* measured = calibrate->add_option("--measured", calibrate_line.measured, MEASURED_OPTION_TEXT)
+                              ->type_size(2)
+                              ->expected(1)
+                              ->type_name("ALONG ACROSS")
+                              ->excludes(list);
+  calibrate->add_flag("--reset", calibrate_line.reset, RESET_OPTION_TEXT)->excludes(list)->excludes(measured);
   return {print, printers, calibrate};
 }
 
@@ -263,9 +233,9 @@ void add_commands(CLI::App& app, Commands& commands) {
     commands.tape.push_back(add_tape_command(app, commands.tape_lines[k], commands.kinds[k]));
   }
   commands.locate = add_photo_command(app, commands.locate_line, commands.locate_hint, "locate",
-                                      "照片上的码带在哪里，以及读不出的列", false);
-  commands.repair = add_photo_command(app, commands.repair_line, commands.repair_hint, "repair",
-                                      "替换照片上损坏处的修复片，打印并读回校验", true);
+                                      LOCATE_COMMAND_TEXT, false);
+  commands.repair =
+      add_photo_command(app, commands.repair_line, commands.repair_hint, "repair", REPAIR_COMMAND_TEXT, true);
   commands.print = add_print_commands(app, commands.print_line, commands.calibrate_line);
 }
 
@@ -335,7 +305,7 @@ int run_print(const Commands& commands, CLI::App& app, std::ostream& out, std::o
 
 int run_tapegen(const std::vector<std::string>& args, const std::filesystem::path& app_dir, std::ostream& out,
                 std::ostream& err, std::stop_token stop) {
-  CLI::App app{description(), "tapegen"};
+  CLI::App app{description(), PROGRAM};
   speak_chinese(app, tapegen_usage());
   app.footer(FOOTER);
   app.require_subcommand(1);

@@ -52,17 +52,12 @@ std::string millimetres_text(double mm) {
 double factor_of(double bar_mm, std::string_view text, const char* name) {
   const std::optional<double> measured = millimetres(text);
   if (!measured) {
-    throw InvalidInput(std::string(name) + "的长度应为正的毫米数（如 250.5），而不是 '" + std::string(text) +
-                       "'");
+    throw InvalidInput(not_millimetres_text(name, text));
   }
   const double deviation = std::abs(*measured - bar_mm) / bar_mm;
   // The bound itself is taken, whatever the rounding of the division.
   if (deviation > MAX_MEASURED_DEVIATION + 1e-12) {
-    throw InvalidInput(
-        std::string(name) + "的线段应为 " + fixed_text(bar_mm, 0) + " mm，量得 " +
-        millimetres_text(*measured) + " mm，相差 " + fixed_text(deviation * 100, 1) +
-        " %，超过 3 %：校准页可能在打印时被缩放了（打印对话框的“适合页面”或“缩小”），或量的不是"
-        "这条线段；请按实际大小（100%）重新打印校准页再量");
+    throw InvalidInput(measured_off_bar_text(name, bar_mm, millimetres_text(*measured), deviation));
   }
   return bar_mm / *measured;
 }
@@ -163,7 +158,7 @@ std::filesystem::path calibration_file() {
       settings = *home / ".config";
   }
 #endif
-  if (!settings) throw GeneralFailure("系统没有给出保存设置的文件夹，无法保存打印机校准");
+  if (!settings) throw GeneralFailure(NO_SETTINGS_FOLDER_TEXT);
   return *settings / FOLDER_NAME / FILE_NAME;
 }
 
@@ -190,8 +185,7 @@ Calibrations Calibrations::load(const std::filesystem::path& file) {
       across = factor_text(parts[3]);
     }
     if (!printer || !along || !across) {
-      throw GeneralFailure("打印机校准文件 " + path_text(file) + " 的第 " + std::to_string(number) +
-                           " 行无法识别");
+      throw GeneralFailure(unreadable_calibration_line_text(path_text(file), number));
     }
     calibrations.set(*printer, parts[1], {*along, *across});
   }
@@ -233,12 +227,6 @@ void Calibrations::save(const std::filesystem::path& file) const {
   AtomicFile out(file);
   out.write(text);
   out.commit();
-}
-
-std::string stored_line(const StoredCorrection& stored) {
-  return "打印机 " + stored.printer + "  纸张 " + stored.paper + "  " + ALONG_NAME + " ×" +
-         fixed_text(stored.correction.along, 4) + "  " + ACROSS_NAME + " ×" +
-         fixed_text(stored.correction.across, 4);
 }
 
 }  // namespace tape::printing

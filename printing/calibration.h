@@ -81,7 +81,4 @@ class Calibrations {
   std::vector<StoredCorrection> entries_;
 };
 
-// "打印机 NAME  纸张 a4  沿码带 ×0.9960  横向 ×1.0050": a stored correction as --list shows it.
-[[nodiscard]] std::string stored_line(const StoredCorrection& stored);
-
 }  // namespace tape::printing

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "number_text.h"
 #include "print_font.h"
 #include "print_geometry.h"
 #include "printing_text.h"
@@ -39,21 +38,7 @@ print::TextLine text_line(std::string text, print::Point anchor, double font_mm,
   return {std::move(text), anchor, font, align, direction, em * font};
 }
 
-std::string mm_text(double mm) { return fixed_text(mm, 0) + " mm"; }
-
 }  // namespace
-
-std::vector<std::string> calibration_sheet_lines(const std::string& printer, const print::Paper& paper,
-                                                 const CalibrationBars& bars) {
-  return {
-      std::string(CALIBRATION_SHEET_TITLE) + "：" + printer + "，" + paper_name(paper),
-      "按实际大小（100%）打印；" + std::string(MEASURE_TEXT),
-      "长线" + std::string(ALONG_NAME) + "，应为 " + mm_text(bars.along_mm) + "；短线" + ACROSS_NAME +
-          "，应为 " + mm_text(bars.across_mm),
-      "量得的长度填入窗口的“打印机校准...”，或运行 tapegen calibrate --printer " + printer + " --paper " +
-          print::paper_text(paper) + " --measured 沿码带 横向",
-  };
-}
 
 CalibrationSheet::CalibrationSheet(std::string printer, print::Paper paper)
     : paper_(std::move(paper)), bars_(calibration_bars(paper_)) {
@@ -67,12 +52,12 @@ CalibrationSheet::CalibrationSheet(std::string printer, print::Paper paper)
                                  FONT_MM, print::TextAlign::left, width - 2 * SIDE_MM - 10));
     }
     along_ = bar({SIDE_MM, height - SIDE_MM}, 1, 0, bars_.along_mm);
-    texts_.push_back(text_line(std::string(ALONG_NAME) + " " + mm_text(bars_.along_mm),
+    texts_.push_back(text_line(bar_label(ALONG_NAME, bars_.along_mm),
                                {SIDE_MM + bars_.along_mm / 2, height - SIDE_MM - 3}, LABEL_FONT_MM,
                                print::TextAlign::centre, bars_.along_mm));
     const double across_top = height - SIDE_MM - 5 - bars_.across_mm;
     across_ = bar({width - SIDE_MM, across_top}, 0, 1, bars_.across_mm);
-    texts_.push_back(text_line(std::string(ACROSS_NAME) + " " + mm_text(bars_.across_mm),
+    texts_.push_back(text_line(bar_label(ACROSS_NAME, bars_.across_mm),
                                {width - SIDE_MM - 3, across_top + bars_.across_mm / 2}, LABEL_FONT_MM,
                                print::TextAlign::centre, bars_.across_mm, {0, -1}));
     return;
@@ -85,12 +70,11 @@ CalibrationSheet::CalibrationSheet(std::string printer, print::Paper paper)
     baseline += print::ROLL_LINE_PITCH_MM;
   }
   across_ = bar({(width - bars_.across_mm) / 2, 34}, 1, 0, bars_.across_mm);
-  texts_.push_back(text_line(std::string(ACROSS_NAME) + " " + mm_text(bars_.across_mm), {width / 2, 32}, font,
+  texts_.push_back(text_line(bar_label(ACROSS_NAME, bars_.across_mm), {width / 2, 32}, font,
                              print::TextAlign::centre, bars_.across_mm));
   along_ = bar({width / 2, 40}, 0, 1, bars_.along_mm);
-  texts_.push_back(text_line(std::string(ALONG_NAME) + " " + mm_text(bars_.along_mm),
-                             {width / 2 - 3, 40 + bars_.along_mm / 2}, font, print::TextAlign::centre,
-                             bars_.along_mm, {0, -1}));
+  texts_.push_back(text_line(bar_label(ALONG_NAME, bars_.along_mm), {width / 2 - 3, 40 + bars_.along_mm / 2},
+                             font, print::TextAlign::centre, bars_.along_mm, {0, -1}));
 }
 
 std::vector<Mark> CalibrationSheet::marks(std::int64_t) const {

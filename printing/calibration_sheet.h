@@ -38,9 +38,4 @@ class CalibrationSheet final : public PageSource {
   std::vector<print::TextLine> texts_;
 };
 
-// What the sheet says to do, in order: what it is for, how to measure, and where to enter the lengths.
-[[nodiscard]] std::vector<std::string> calibration_sheet_lines(const std::string& printer,
-                                                               const print::Paper& paper,
-                                                               const CalibrationBars& bars);
-
 }  // namespace tape::printing

@@ -17,6 +17,7 @@
 #include "failures.h"
 #include "file_system.h"
 #include "print_geometry.h"
+#include "print_text.h"
 #include "printing_text.h"
 
 namespace tape::printing {
@@ -28,6 +29,7 @@ constexpr double MM_PER_INCH = 25.4;
 constexpr double SIZE_TOLERANCE_MM = 0.05;
 // What the print files' update asks viewers (tape_pdf.h, print_at_actual_size).
 constexpr std::string_view ACTUAL_SIZE_MARK = "/ViewerPreferences << /PrintScaling /None >>";
+// Matched, not shown: the dash between a strip's two ends, as stretch_metres_text writes it (print_text.h).
 constexpr std::string_view EN_DASH = "\xE2\x80\x93";
 // A sheet's head: the page's line stands on its first baseline from the top margin, the rest of the line is
 // free for one more.
@@ -107,8 +109,9 @@ std::vector<std::pair<std::int64_t, std::int64_t>> strip_stretches(std::string_v
   return stretches;
 }
 
+// A strip's stretch as its line names it, packed: "0.26–0.52m".
 std::string metres_stretch(std::int64_t from_cm, std::int64_t to_cm) {
-  return print::metres_text(from_cm) + std::string(EN_DASH) + print::metres_text(to_cm) + "m";
+  return packed(print::stretch_metres_text(print::metres_text(from_cm), print::metres_text(to_cm)));
 }
 
 [[noreturn]] void refuse(const std::filesystem::path& path, std::string_view why) {
@@ -168,14 +171,14 @@ std::unique_ptr<PrintFilePdf> PrintFilePdf::open(const std::filesystem::path& pa
   pdf->document.reset(
       poppler::document::load_from_raw_data(pdf->bytes.data(), static_cast<int>(pdf->bytes.size())));
   if (!pdf->document || pdf->document->is_locked())
-    throw GeneralFailure("无法读取打印文件 " + path_text(path));
+    throw GeneralFailure(unreadable_print_file_text(path_text(path)));
   const int count = pdf->document->pages();
   if (count < 1 || bytes.find(ACTUAL_SIZE_MARK) == std::string_view::npos) refuse(path, OTHER_PDF_TEXT);
   std::vector<std::string> texts;
   std::vector<std::pair<double, double>> sizes;
   for (int i = 0; i < count; ++i) {
     std::unique_ptr<poppler::page> page(pdf->document->create_page(i));
-    if (!page) throw GeneralFailure("无法读取打印文件 " + path_text(path));
+    if (!page) throw GeneralFailure(unreadable_print_file_text(path_text(path)));
     const poppler::rectf box = page->page_rect(poppler::media_box);
     sizes.emplace_back(box.width() / POINTS_PER_INCH * MM_PER_INCH,
                        box.height() / POINTS_PER_INCH * MM_PER_INCH);
@@ -229,8 +232,7 @@ std::unique_ptr<PrintFilePdf> PrintFilePdf::open(const std::filesystem::path& pa
       print::PrintPage page = plan.page(i);
       same = std::abs(page.width_mm - sizes[i].first) <= SIZE_TOLERANCE_MM &&
              std::abs(page.height_mm - sizes[i].second) <= SIZE_TOLERANCE_MM &&
-             texts[i].find("第" + std::to_string(i + 1) + "/" + std::to_string(count) + "页") !=
-                 std::string::npos;
+             texts[i].find(packed(print::page_number_text(i + 1, count))) != std::string::npos;
       for (const print::Strip& strip : page.strips) {
         same = same && texts[i].find(metres_stretch(strip.from_cm, strip.to_cm)) != std::string::npos;
       }
@@ -290,8 +292,7 @@ GreyImage PrintFilePdf::draw(std::int64_t page, double x_dpi, double y_dpi, int 
   const poppler::image image = renderer.render_page(pdf_->pages.at(static_cast<std::size_t>(page)).get(),
                                                     x_dpi, y_dpi, x, y, width, height);
   if (!image.is_valid() || image.format() != poppler::image::format_gray8) {
-    throw GeneralFailure("无法绘制打印文件 " + path_text(path_) + " 的第 " + std::to_string(page + 1) +
-                         " 页");
+    throw GeneralFailure(undrawable_page_text(path_text(path_), page + 1));
   }
   GreyImage grey;
   grey.width = image.width();

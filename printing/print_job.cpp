@@ -9,7 +9,6 @@
 #include "calibration_sheet.h"
 #include "failures.h"
 #include "file_system.h"
-#include "number_text.h"
 #include "print_file_pdf.h"
 #include "print_font.h"
 #include "print_geometry.h"
@@ -24,8 +23,6 @@ constexpr double SIZE_TOLERANCE_MM = 1;
 // Rows drawn at a time: at most some 8 megapixels (32 as drawn), however wide the paper.
 constexpr double BAND_PIXELS = 8e6;
 constexpr int OVERSAMPLING = 2;
-
-std::string mm_text(double mm) { return fixed_text(std::round(mm * 10) / 10, 1); }
 
 bool near(double a, double b) { return std::abs(a - b) <= SIZE_TOLERANCE_MM; }
 
@@ -139,9 +136,6 @@ void draw_line(GreyImage& rows, int first_row, const PageSource& source, std::in
   cairo_surface_destroy(surface);
 }
 
-// The sides of the paper as fed, for the messages.
-constexpr const char* SIDE_NAMES[] = {"左边", "右边", "上边（先进纸的一边）", "下边"};
-
 // Why `printer` cannot print the marks of `source` placed as `correction` puts them on `paper`; none when it
 // can.
 std::optional<std::string> margin_refusal(const PageSource& source, const std::string& name,
@@ -158,11 +152,9 @@ std::optional<std::string> margin_refusal(const PageSource& source, const std::s
                                   std::min(a.y, b.y), paper.size.length_mm - std::max(a.y, b.y)};
       for (int side = 0; side < 4; ++side) {
         if (distances[side] >= margins[side]) continue;
-        return "打印机 " + printer + " 在纸的" + SIDE_NAMES[side] + " " + mm_text(margins[side]) +
-               " mm 以内不能打印，而" + name + "第 " + std::to_string(page + 1) + " 页的" +
-               (mark.kind == Mark::Kind::cut_mark ? "裁切标记" : "比例尺") + "离这条纸边只有 " +
-               mm_text(std::max(0.0, distances[side])) +
-               " mm：请换一台能打印到纸边的打印机，或在打印机的设置中选用无边距打印";
+        return unprintable_margin_text(printer, PAPER_SIDE_NAMES[side], margins[side], name, page + 1,
+                                       mark.kind == Mark::Kind::cut_mark ? CUT_MARK_NAME : SCALE_BAR_NAME,
+                                       std::max(0.0, distances[side]));
       }
     }
   }
@@ -187,15 +179,12 @@ PrinterPaper checked_paper(const PrinterSystem& system, const std::string& print
     if (longest > 0 && size.length_mm > longest + SIZE_TOLERANCE_MM) {
       const std::string shorter = print::paper_text(
           print::Paper{print::PaperKind::roll, "roll", source.paper().width_mm, std::floor(longest)});
-      throw InvalidInput(name + "的页长 " + mm_text(size.length_mm) + " mm，打印机 " + printer +
-                         " 最长只能进纸 " + mm_text(longest) +
-                         " mm：请用不长于它的页长重新生成打印文件（如 " + shorter + "）");
+      throw InvalidInput(page_too_long_text(name, size.length_mm, printer, longest, shorter));
     }
   }
   const std::optional<PrinterPaper> paper = system.paper(printer, size);
   if (!paper) {
-    throw InvalidInput("打印机 " + printer + " 不能用" + paper_name(source.paper(), source.length_known()) +
-                       "的纸");
+    throw InvalidInput(paper_not_taken_text(printer, paper_name(source.paper(), source.length_known())));
   }
   if (const auto refusal = margin_refusal(source, name, correction, *paper, printer))
     throw InvalidInput(*refusal);
@@ -276,8 +265,8 @@ std::optional<std::string> paper_refusal(const print::Paper& paper, bool length_
                          : chosen.length_mm >= longest_page_mm - SIZE_TOLERANCE_MM);
   }
   if (fits) return std::nullopt;
-  return "打印机 " + printer + " 选的纸是 " + size_name(chosen.width_mm, chosen.length_mm) +
-         "，而打印文件的纸是" + paper_name(paper, length_known);
+  return paper_mismatch_text(printer, size_name(chosen.width_mm, chosen.length_mm),
+                             paper_name(paper, length_known));
 }
 
 std::string chosen_printer(const PrinterSystem& system, const PrintOrder& order) {
@@ -301,7 +290,7 @@ PrintOutcome print_files(const PrinterSystem& system, const std::vector<std::fil
         calibrations.find(printer, calibration_paper(file.source->paper())).value_or(Correction{});
     if (!file.correction.is_identity())
       file.line = correction_line(file.correction.along, file.correction.across);
-    file.paper = checked_paper(system, printer, *file.source, "打印文件 " + path_text(path.filename()) + " ",
+    file.paper = checked_paper(system, printer, *file.source, print_file_subject(path_text(path.filename())),
                                order.chosen, file.correction);
     total += file.source->page_count();
     files.push_back(std::move(file));
@@ -321,7 +310,7 @@ std::string print_calibration_sheet(const PrinterSystem& system, const print::Pa
   CheckedFile file;
   file.path = std::string(CALIBRATION_SHEET_TITLE) + ".pdf";
   file.source = std::make_unique<CalibrationSheet>(printer, paper);
-  file.paper = checked_paper(system, printer, *file.source, "校准页", order.chosen, {});
+  file.paper = checked_paper(system, printer, *file.source, CALIBRATION_SHEET_SUBJECT, order.chosen, {});
   std::int64_t sent = 0;
   send(system, printer, file, sent, 1, {}, stop);
   return printer;

@@ -12,6 +12,7 @@
 
 #include "failures.h"
 #include "printer_system.h"
+#include "printing_text.h"
 
 namespace tape::printing {
 
@@ -38,11 +39,11 @@ double widest_margin(const Margins& margins) {
 
 std::string last_error() {
   const char* text = cupsLastErrorString();
-  return text != nullptr ? text : "未知错误";
+  return text != nullptr ? text : UNKNOWN_ERROR_TEXT;
 }
 
 [[noreturn]] void refuse_job(const std::string& printer, const std::string& why) {
-  throw GeneralFailure("打印机 " + printer + " 没有接受打印任务: " + why);
+  throw GeneralFailure(job_refused_text(printer, why));
 }
 
 // The destination named `printer`, freed with the object.
@@ -52,13 +53,13 @@ class Destination {
       : dest_(cupsGetNamedDest(CUPS_HTTP_DEFAULT, printer.c_str(), nullptr)) {
     if (dest_ == nullptr) {
       if (cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE && cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND)
-        throw GeneralFailure("无法询问打印系统 CUPS: " + last_error());
-      throw InvalidInput("没有名为 " + printer + " 的打印机（tapegen printers 列出打印机）");
+        throw GeneralFailure(cannot_ask_cups_text(last_error()));
+      throw InvalidInput(no_such_printer_text(printer));
     }
     info_ = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest_);
     if (info_ == nullptr) {
       cupsFreeDests(1, dest_);
-      throw GeneralFailure("无法询问打印机 " + printer + ": " + last_error());
+      throw GeneralFailure(cannot_ask_printer_text(printer, last_error()));
     }
   }
   ~Destination() {
@@ -124,7 +125,7 @@ class CupsJob final : public PrinterJob {
         height_px_(static_cast<int>(std::lround(paper.size.length_mm / 25.4 * PRINT_DPI))) {
     // A connection of the job's own, which a cancel may drop while a document is being sent.
     http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 30000, nullptr);
-    if (http_ == nullptr) throw GeneralFailure("无法连接打印系统 CUPS: " + last_error());
+    if (http_ == nullptr) throw GeneralFailure(cannot_reach_cups_text(last_error()));
     cups_option_t* options = nullptr;
     int count = 0;
     count = cupsAddOption("media", paper.name.c_str(), count, &options);
@@ -169,7 +170,7 @@ class CupsJob final : public PrinterJob {
           std::to_string(length_) + " 0 R >>\nstream\n");
     stream_start_ = written_;
     deflater_ = z_stream{};
-    if (deflateInit(&deflater_, 6) != Z_OK) throw GeneralFailure("无法压缩打印页");
+    if (deflateInit(&deflater_, 6) != Z_OK) throw GeneralFailure(CANNOT_COMPRESS_PAGE_TEXT);
     deflating_ = true;
     page_rows_ = 0;
   }
@@ -256,7 +257,7 @@ class CupsJob final : public PrinterJob {
       deflater_.next_out = out;
       deflater_.avail_out = sizeof out;
       status = deflate(&deflater_, flush);
-      if (status == Z_STREAM_ERROR) throw GeneralFailure("无法压缩打印页");
+      if (status == Z_STREAM_ERROR) throw GeneralFailure(CANNOT_COMPRESS_PAGE_TEXT);
       write(std::string_view(reinterpret_cast<const char*>(out), sizeof out - deflater_.avail_out));
     } while (deflater_.avail_out == 0 || (flush == Z_FINISH && status != Z_STREAM_END));
   }
@@ -305,7 +306,7 @@ class CupsPrinters final : public PrinterSystem {
     // No printer, or no CUPS to ask.
     if (count == 0 && cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE &&
         cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND)
-      throw GeneralFailure("无法询问打印系统 CUPS: " + last_error());
+      throw GeneralFailure(cannot_ask_cups_text(last_error()));
     std::vector<std::string> names;
     for (int i = 0; i < count; ++i) {
       if (dests[i].instance == nullptr) names.emplace_back(dests[i].name);

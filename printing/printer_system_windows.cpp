@@ -12,6 +12,7 @@
 
 #include "failures.h"
 #include "printer_system.h"
+#include "printing_text.h"
 
 namespace tape::printing {
 
@@ -99,9 +100,9 @@ class WindowsJob final : public PrinterJob {
     const bool custom = paper.name.rfind("paper:", 0) != 0;
     const auto number = static_cast<short>(custom ? DMPAPER_USER : std::stoi(paper.name.substr(6)));
     const std::vector<char> settings = settings_for(name, number, paper.size);
-    if (settings.empty()) refuse("无法读取打印机的设置");
+    if (settings.empty()) refuse(NO_PRINTER_SETTINGS_TEXT);
     dc_ = CreateDCW(L"WINSPOOL", name.c_str(), nullptr, reinterpret_cast<const DEVMODEW*>(settings.data()));
-    if (dc_ == nullptr) refuse("无法打开打印机");
+    if (dc_ == nullptr) refuse(CANNOT_OPEN_PRINTER_TEXT);
     device_dpi_ = GetDeviceCaps(dc_, LOGPIXELSY);
     dpi_ = std::min(device_dpi_, MOST_DPI);
     offset_x_ = GetDeviceCaps(dc_, PHYSICALOFFSETX);
@@ -113,7 +114,7 @@ class WindowsJob final : public PrinterJob {
     if (StartDocW(dc_, &info) <= 0) {
       DeleteDC(dc_);
       dc_ = nullptr;
-      refuse("打印系统没有开始打印任务");
+      refuse(JOB_NOT_STARTED_TEXT);
     }
   }
 
@@ -126,7 +127,7 @@ class WindowsJob final : public PrinterJob {
   [[nodiscard]] int dpi() const override { return dpi_; }
 
   void begin_page() override {
-    if (StartPage(dc_) <= 0) refuse("打印系统没有接受新的一页");
+    if (StartPage(dc_) <= 0) refuse(PAGE_NOT_STARTED_TEXT);
     row_ = 0;
   }
 
@@ -161,23 +162,23 @@ class WindowsJob final : public PrinterJob {
     if (StretchDIBits(dc_, x, y, static_cast<int>(std::lround(rows.width * scale)), height, 0, 0, rows.width,
                       rows.height, bits.data(), reinterpret_cast<const BITMAPINFO*>(&bitmap), DIB_RGB_COLORS,
                       SRCCOPY) == 0) {
-      refuse("无法把打印页交给打印机");
+      refuse(ROWS_NOT_TAKEN_TEXT);
     }
     row_ += rows.height;
   }
 
   void end_page() override {
-    if (EndPage(dc_) <= 0) refuse("打印系统没有接受这一页");
+    if (EndPage(dc_) <= 0) refuse(PAGE_NOT_TAKEN_TEXT);
   }
 
   void finish() override {
-    if (EndDoc(dc_) <= 0) refuse("打印系统没有接受打印任务");
+    if (EndDoc(dc_) <= 0) refuse(JOB_NOT_TAKEN_TEXT);
     finished_ = true;
   }
 
  private:
   [[noreturn]] void refuse(const std::string& why) const {
-    throw GeneralFailure("打印机 " + printer_ + " 没有接受打印任务: " + why);
+    throw GeneralFailure(job_refused_text(printer_, why));
   }
 
   const std::string printer_;
@@ -281,7 +282,7 @@ class WindowsPrinters final : public PrinterSystem {
     HANDLE handle = nullptr;
     const std::wstring name = wide(printer);
     if (!OpenPrinterW(const_cast<wchar_t*>(name.c_str()), &handle, nullptr))
-      throw InvalidInput("没有名为 " + printer + " 的打印机（tapegen printers 列出打印机）");
+      throw InvalidInput(no_such_printer_text(printer));
     ClosePrinter(handle);
     return printer;
   }

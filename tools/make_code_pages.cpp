@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "command_line_usage.h"
+#include "tools_text.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ void write_file(const fs::path& path, const std::string& bytes) {
   if (file) file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (file) file.close();
   if (!file) {
-    throw std::runtime_error("无法写入 " + path.string());
+    throw std::runtime_error(tape::tools::cannot_write_page_text(path.string()));
   }
 }
 
@@ -104,13 +105,10 @@ void make_pages(const Options& options) {
 
 int main(int argc, char** argv) {
   Options options;
-  CLI::App app{
-      "在 DIR 中写出 im1.html .. imN.html（DIR 不存在时新建）：每页一个内联 svg，画出编号为码号的\n"
-      "DICT_6X6_1000 ArUco 标记。",
-      "make_code_pages"};
-  tape::speak_chinese(app, {"make_code_pages", "make_code_pages DIR [--count N]", {}});
-  app.add_option("DIR", options.dir, "码图文件夹")->required()->type_name("");
-  app.add_option("--count", options.count, "码图页数（DICT_6X6_1000 有 1 到 999 的标记）")
+  CLI::App app{tape::tools::CODE_PAGES_DESCRIPTION, tape::tools::CODE_PAGES_PROGRAM};
+  tape::speak_chinese(app, {tape::tools::CODE_PAGES_PROGRAM, tape::tools::CODE_PAGES_USAGE, {}});
+  app.add_option("DIR", options.dir, tape::tools::CODE_PAGES_DIR_TEXT)->required()->type_name("");
+  app.add_option("--count", options.count, tape::tools::CODE_PAGES_COUNT_TEXT)
       ->transform(tape::decimal_whole_number(1, MAX_COUNT))
       ->type_name("N")
       ->capture_default_str();
@@ -126,7 +124,7 @@ int main(int argc, char** argv) {
   try {
     make_pages(options);
   } catch (const std::exception& error) {
-    std::cerr << "make_code_pages: " << error.what() << '\n';
+    std::cerr << tape::tools::tool_failure_text(tape::tools::CODE_PAGES_PROGRAM, error.what()) << '\n';
     return 1;
   }
   return 0;

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "command_line_usage.h"
+#include "tools_text.h"
 
 namespace {
 
@@ -145,7 +146,7 @@ cairo_status_t append_bytes(void* out, const unsigned char* data, unsigned int l
 std::string png_bytes(cairo_surface_t* surface) {
   std::string out;
   if (cairo_surface_write_to_png_stream(surface, append_bytes, &out) != CAIRO_STATUS_SUCCESS) {
-    throw std::runtime_error("cairo cannot write a PNG");
+    throw std::runtime_error(tape::tools::CANNOT_WRITE_PNG_TEXT);
   }
   return out;
 }
@@ -218,7 +219,7 @@ void write_file(const fs::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   out.close();
-  if (!out) throw std::runtime_error("cannot write " + path.string());
+  if (!out) throw std::runtime_error(tape::tools::cannot_write_icon_text(path.string()));
 }
 
 void make_icons(const fs::path& dir) {
@@ -242,10 +243,9 @@ void make_icons(const fs::path& dir) {
 
 int main(int argc, char** argv) {
   std::string dir;
-  CLI::App app{"在 DIR 中画出各程序的图标（一段码带：两排方形标记和刻度）：.ico 和各尺寸的 .png。",
-               "make_icons"};
-  tape::speak_chinese(app, {"make_icons", "make_icons DIR", {}});
-  app.add_option("DIR", dir, "图标文件夹")->required()->type_name("");
+  CLI::App app{tape::tools::ICONS_DESCRIPTION, tape::tools::ICONS_PROGRAM};
+  tape::speak_chinese(app, {tape::tools::ICONS_PROGRAM, tape::tools::ICONS_USAGE, {}});
+  app.add_option("DIR", dir, tape::tools::ICONS_DIR_TEXT)->required()->type_name("");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -254,7 +254,7 @@ int main(int argc, char** argv) {
   try {
     make_icons(dir);
   } catch (const std::exception& error) {
-    std::cerr << "make_icons: " << error.what() << '\n';
+    std::cerr << tape::tools::tool_failure_text(tape::tools::ICONS_PROGRAM, error.what()) << '\n';
     return 1;
   }
   return 0;
