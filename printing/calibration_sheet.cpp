@@ -13,7 +13,6 @@ namespace tape::printing {
 
 namespace {
 
-constexpr double MM_PER_INCH = 25.4;
 constexpr double SIDE_MM = 12;  // a sheet's bars and texts from its edges
 constexpr double FONT_MM = 3;
 constexpr double LINE_PITCH_MM = 4.6;

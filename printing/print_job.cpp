@@ -18,7 +18,6 @@ namespace tape::printing {
 
 namespace {
 
-constexpr double MM_PER_INCH = 25.4;
 constexpr double SIZE_TOLERANCE_MM = 1;
 // Rows drawn at a time: at most some 8 megapixels (32 as drawn), however wide the paper.
 constexpr double BAND_PIXELS = 8e6;

@@ -13,6 +13,7 @@
 #include "failures.h"
 #include "printer_system.h"
 #include "printing_text.h"
+#include "tape_geometry.h"
 
 namespace tape::printing {
 
@@ -121,8 +122,8 @@ class CupsJob final : public PrinterJob {
  public:
   CupsJob(std::string printer, const std::string& title, const PrinterPaper& paper)
       : printer_(std::move(printer)),
-        width_px_(static_cast<int>(std::lround(paper.size.width_mm / 25.4 * PRINT_DPI))),
-        height_px_(static_cast<int>(std::lround(paper.size.length_mm / 25.4 * PRINT_DPI))) {
+        width_px_(static_cast<int>(std::lround(paper.size.width_mm / MM_PER_INCH * PRINT_DPI))),
+        height_px_(static_cast<int>(std::lround(paper.size.length_mm / MM_PER_INCH * PRINT_DPI))) {
     // A connection of the job's own, which a cancel may drop while a document is being sent.
     http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 30000, nullptr);
     if (http_ == nullptr) throw GeneralFailure(cannot_reach_cups_text(last_error()));

@@ -13,6 +13,7 @@
 #include "failures.h"
 #include "printer_system.h"
 #include "printing_text.h"
+#include "tape_geometry.h"
 
 namespace tape::printing {
 
@@ -77,12 +78,12 @@ std::optional<PrinterPaper> measured_paper(const std::wstring& printer, const st
   if (info == nullptr) return std::nullopt;
   const double x_dpi = GetDeviceCaps(info, LOGPIXELSX);
   const double y_dpi = GetDeviceCaps(info, LOGPIXELSY);
-  const double width = GetDeviceCaps(info, PHYSICALWIDTH) / x_dpi * 25.4;
-  const double length = GetDeviceCaps(info, PHYSICALHEIGHT) / y_dpi * 25.4;
-  const double left = GetDeviceCaps(info, PHYSICALOFFSETX) / x_dpi * 25.4;
-  const double top = GetDeviceCaps(info, PHYSICALOFFSETY) / y_dpi * 25.4;
-  const double printable_width = GetDeviceCaps(info, HORZRES) / x_dpi * 25.4;
-  const double printable_length = GetDeviceCaps(info, VERTRES) / y_dpi * 25.4;
+  const double width = GetDeviceCaps(info, PHYSICALWIDTH) / x_dpi * MM_PER_INCH;
+  const double length = GetDeviceCaps(info, PHYSICALHEIGHT) / y_dpi * MM_PER_INCH;
+  const double left = GetDeviceCaps(info, PHYSICALOFFSETX) / x_dpi * MM_PER_INCH;
+  const double top = GetDeviceCaps(info, PHYSICALOFFSETY) / y_dpi * MM_PER_INCH;
+  const double printable_width = GetDeviceCaps(info, HORZRES) / x_dpi * MM_PER_INCH;
+  const double printable_length = GetDeviceCaps(info, VERTRES) / y_dpi * MM_PER_INCH;
   DeleteDC(info);
   if (!(x_dpi > 0) || !(y_dpi > 0)) return std::nullopt;
   PrinterPaper paper;
