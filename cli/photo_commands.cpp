@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "console.h"
+#include "failure_line.h"
 #include "failure_text.h"
 #include "failures.h"
 #include "file_system.h"
@@ -145,12 +146,6 @@ std::string place_members(const repair::Survey& survey, const std::vector<std::f
   return json.str();
 }
 
-int report(std::ostream& err, FailureScene scene) {
-  const ShownFailure failure = shown_failure(scene, std::current_exception());
-  err << failure.text << '\n';
-  return failure.exit_status;
-}
-
 }  // namespace
 
 int run_locate(const PhotoCommandLine& line, std::ostream& out, std::ostream& err, std::stop_token stop) {
@@ -165,7 +160,7 @@ int run_locate(const PhotoCommandLine& line, std::ostream& out, std::ostream& er
     }
     return EXIT_OK;
   } catch (...) {
-    return report(err, FailureScene::photo_locate);
+    return report_failure(err, FailureScene::photo_locate);
   }
 }
 
@@ -175,7 +170,7 @@ int run_repair(const PhotoCommandLine& line, const AppFolders& folders, std::ost
   try {
     paper = print::parse_paper(line.paper.value_or("a4"));
   } catch (...) {
-    return report(err, FailureScene::print_paper);
+    return report_failure(err, FailureScene::print_paper);
   }
   try {
     const std::int64_t margin = repair::parse_margin(line.margin);
@@ -200,7 +195,7 @@ int run_repair(const PhotoCommandLine& line, const AppFolders& folders, std::ost
     }
     return EXIT_OK;
   } catch (...) {
-    return report(err, FailureScene::photo_repair);
+    return report_failure(err, FailureScene::photo_repair);
   }
 }
 

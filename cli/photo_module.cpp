@@ -10,7 +10,6 @@
 
 #include "app_folders.h"
 #include "console.h"
-#include "failure_text.h"
 #include "module_calls.h"
 #include "photo_commands.h"
 
@@ -45,36 +44,19 @@ int run(const TapegenPhotoCall& call) {
     folders.output_folder = call.output_folder;
     status = tape::cli::run_repair(line, folders, out, err, stop.token());
   }
-  const std::string answer = out.str(), failure = err.str();
-  if (!answer.empty()) call.write(call.write_context, false, answer.data(), answer.size());
-  if (!failure.empty()) call.write(call.write_context, true, failure.data(), failure.size());
+  tape::cli::hand_back(call, out, err);
   return status;
 }
 
 }  // namespace
 
-#ifdef _WIN32
-#define TAPEGEN_PHOTOS_EXPORT extern "C" __declspec(dllexport)
-#else
-#define TAPEGEN_PHOTOS_EXPORT extern "C" __attribute__((visibility("default")))
-#endif
-
-TAPEGEN_PHOTOS_EXPORT int tapegen_photos_run_3(const TapegenPhotoCall* call) {
+TAPEGEN_MODULE_EXPORT int tapegen_photos_run_3(const TapegenPhotoCall* call) {
   static_assert(std::is_same_v<decltype(&tapegen_photos_run_3), TapegenPhotosEntry>);
   try {
     return run(*call);
   } catch (...) {
-    // Only running out of memory gets here: run_locate and run_repair turn every failure into their line.
-    try {
-      const tape::ShownFailure failure =
-          tape::shown_failure(call->command == TAPEGEN_PHOTOS_LOCATE ? tape::FailureScene::photo_locate
-                                                                     : tape::FailureScene::photo_repair,
-                              std::current_exception());
-      const std::string line = failure.text + '\n';
-      call->write(call->write_context, true, line.data(), line.size());
-      return failure.exit_status;
-    } catch (...) {
-      return tape::EXIT_FAILURE_GENERAL;
-    }
+    return tape::cli::hand_back_failure(*call, call->command == TAPEGEN_PHOTOS_LOCATE
+                                                   ? tape::FailureScene::photo_locate
+                                                   : tape::FailureScene::photo_repair);
   }
 }

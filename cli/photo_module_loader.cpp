@@ -1,43 +1,22 @@
 #include "photo_module_loader.h"
 
-#include <exception>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "failure_text.h"
+#include "failure_line.h"
 #include "module_calls.h"
 #include "photo_module.h"
-#include "program_module.h"
 
 namespace tape::cli {
-
-namespace {
-
-TapegenPhotosEntry photos_entry() {
-  static std::mutex mutex;
-  static TapegenPhotosEntry entry = nullptr;
-  const std::lock_guard lock(mutex);
-  if (entry == nullptr) {
-    entry = reinterpret_cast<TapegenPhotosEntry>(
-        program_module_function(TAPEGEN_PHOTOS_FILE, TAPEGEN_PHOTOS_ENTRY));
-  }
-  return entry;
-}
-
-}  // namespace
 
 int run_photo_command(bool locate, const PhotoCommandLine& line, const AppFolders& folders, std::ostream& out,
                       std::ostream& err, std::stop_token stop) {
   TapegenPhotosEntry entry;
   try {
-    entry = photos_entry();
+    entry = module_entry<TapegenPhotosEntry>(TAPEGEN_PHOTOS_FILE, TAPEGEN_PHOTOS_ENTRY);
   } catch (...) {
-    const ShownFailure failure = shown_failure(
-        locate ? FailureScene::photo_locate : FailureScene::photo_repair, std::current_exception());
-    err << failure.text << '\n';
-    return failure.exit_status;
+    return report_failure(err, locate ? FailureScene::photo_locate : FailureScene::photo_repair);
   }
   std::vector<const char*> photos;
   for (const std::string& photo : line.photos) photos.push_back(photo.c_str());

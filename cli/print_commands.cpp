@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "calibration.h"
+#include "failure_line.h"
 #include "failure_text.h"
 #include "failures.h"
 #include "file_system.h"
@@ -15,34 +16,13 @@
 
 namespace tape::cli {
 
-namespace {
-
-int report(std::ostream& err, FailureScene scene) {
-  const ShownFailure failure = shown_failure(scene, std::current_exception());
-  err << failure.text << '\n';
-  return failure.exit_status;
-}
-
-// The corrections stored; none where the system names no folder for them.
-printing::Calibrations stored_calibrations() {
-  std::filesystem::path file;
-  try {
-    file = printing::calibration_file();
-  } catch (const GeneralFailure&) {
-    return {};
-  }
-  return printing::Calibrations::load(file);
-}
-
-}  // namespace
-
 int run_print(const PrintCommandLine& line, std::ostream& out, std::ostream& err, std::stop_token stop) {
   try {
     std::vector<std::filesystem::path> paths;
     for (const std::string& file : line.files) paths.push_back(path_from_utf8(file));
     const printing::PrintOutcome outcome =
         printing::print_files(printing::system_printers(), paths, {line.printer.value_or(""), std::nullopt},
-                              stored_calibrations(), {}, std::move(stop));
+                              printing::stored_calibrations(), {}, std::move(stop));
     for (const printing::PrintedFile& file : outcome.files) {
       const std::string correction =
           file.correction.is_identity()
@@ -54,7 +34,7 @@ int run_print(const PrintCommandLine& line, std::ostream& out, std::ostream& err
     }
     return EXIT_OK;
   } catch (...) {
-    return report(err, FailureScene::printing);
+    return report_failure(err, FailureScene::printing);
   }
 }
 
@@ -69,14 +49,14 @@ int run_printers(std::ostream& out, std::ostream& err) {
     }
     return EXIT_OK;
   } catch (...) {
-    return report(err, FailureScene::printing);
+    return report_failure(err, FailureScene::printing);
   }
 }
 
 int run_calibrate(const PrintCommandLine& line, std::ostream& out, std::ostream& err, std::stop_token stop) {
   try {
     if (line.list) {
-      const printing::Calibrations calibrations = stored_calibrations();
+      const printing::Calibrations calibrations = printing::stored_calibrations();
       if (calibrations.entries().empty()) out << printing::NO_CALIBRATION_TEXT << '\n';
       for (const printing::StoredCorrection& stored : calibrations.entries())
         out << printing::stored_line(stored) << '\n';
@@ -85,11 +65,8 @@ int run_calibrate(const PrintCommandLine& line, std::ostream& out, std::ostream&
     const std::string printer = line.printer.value_or("");
     const print::Paper paper = print::parse_paper(line.paper.value_or(""));
     const std::string key = printing::calibration_paper(paper);
-    const std::filesystem::path file = printing::calibration_file();
     if (line.reset) {
-      printing::Calibrations calibrations = printing::Calibrations::load(file);
-      if (calibrations.remove(printer, key)) {
-        calibrations.save(file);
+      if (printing::remove_correction(printer, key)) {
         out << calibration_cleared_text(printer, key) << '\n';
       } else {
         out << no_stored_calibration_text(printer, key) << '\n';
@@ -103,9 +80,7 @@ int run_calibrate(const PrintCommandLine& line, std::ostream& out, std::ostream&
       const std::vector<std::string> printers = system.printers();
       if (std::find(printers.begin(), printers.end(), printer) == printers.end())
         throw InvalidInput(printing::no_such_printer_text(printer));
-      printing::Calibrations calibrations = printing::Calibrations::load(file);
-      calibrations.set(printer, key, correction);
-      calibrations.save(file);
+      printing::store_correction(printer, key, correction);
       out << calibration_saved_text(printer, key,
                                     printing::correction_factors_text(correction.along, correction.across))
           << '\n';
@@ -118,7 +93,7 @@ int run_calibrate(const PrintCommandLine& line, std::ostream& out, std::ostream&
         << '\n';
     return EXIT_OK;
   } catch (...) {
-    return report(err, FailureScene::calibration);
+    return report_failure(err, FailureScene::calibration);
   }
 }
 

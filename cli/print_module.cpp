@@ -5,7 +5,6 @@
 #include <string>
 #include <type_traits>
 
-#include "failure_text.h"
 #include "module_calls.h"
 #include "print_commands.h"
 
@@ -38,36 +37,19 @@ int run(const TapegenPrintCall& call) {
     default:
       status = tape::cli::run_calibrate(line, out, err, stop.token());
   }
-  const std::string answer = out.str(), failure = err.str();
-  if (!answer.empty()) call.write(call.write_context, false, answer.data(), answer.size());
-  if (!failure.empty()) call.write(call.write_context, true, failure.data(), failure.size());
+  tape::cli::hand_back(call, out, err);
   return status;
 }
 
 }  // namespace
 
-#ifdef _WIN32
-#define TAPEGEN_PRINT_EXPORT extern "C" __declspec(dllexport)
-#else
-#define TAPEGEN_PRINT_EXPORT extern "C" __attribute__((visibility("default")))
-#endif
-
-TAPEGEN_PRINT_EXPORT int tapegen_print_run_1(const TapegenPrintCall* call) {
+TAPEGEN_MODULE_EXPORT int tapegen_print_run_1(const TapegenPrintCall* call) {
   static_assert(std::is_same_v<decltype(&tapegen_print_run_1), TapegenPrintEntry>);
   try {
     return run(*call);
   } catch (...) {
-    // Only running out of memory gets here: the commands turn every failure into their line.
-    try {
-      const tape::ShownFailure failure =
-          tape::shown_failure(call->command == TAPEGEN_PRINT_CALIBRATE ? tape::FailureScene::calibration
-                                                                       : tape::FailureScene::printing,
-                              std::current_exception());
-      const std::string line = failure.text + '\n';
-      call->write(call->write_context, true, line.data(), line.size());
-      return failure.exit_status;
-    } catch (...) {
-      return tape::EXIT_FAILURE_GENERAL;
-    }
+    return tape::cli::hand_back_failure(*call, call->command == TAPEGEN_PRINT_CALIBRATE
+                                                   ? tape::FailureScene::calibration
+                                                   : tape::FailureScene::printing);
   }
 }

@@ -1,41 +1,21 @@
 #include "print_module_loader.h"
 
-#include <mutex>
 #include <string>
 #include <vector>
 
-#include "failure_text.h"
+#include "failure_line.h"
 #include "module_calls.h"
-#include "program_module.h"
 
 namespace tape::cli {
-
-namespace {
-
-TapegenPrintEntry print_entry() {
-  static std::mutex mutex;
-  static TapegenPrintEntry entry = nullptr;
-  const std::lock_guard lock(mutex);
-  if (entry == nullptr) {
-    entry =
-        reinterpret_cast<TapegenPrintEntry>(program_module_function(TAPEGEN_PRINT_FILE, TAPEGEN_PRINT_ENTRY));
-  }
-  return entry;
-}
-
-}  // namespace
 
 int run_print_command(TapegenPrintCommand command, const PrintCommandLine& line, std::ostream& out,
                       std::ostream& err, std::stop_token stop) {
   TapegenPrintEntry entry;
   try {
-    entry = print_entry();
+    entry = module_entry<TapegenPrintEntry>(TAPEGEN_PRINT_FILE, TAPEGEN_PRINT_ENTRY);
   } catch (...) {
-    const ShownFailure failure =
-        shown_failure(command == TAPEGEN_PRINT_CALIBRATE ? FailureScene::calibration : FailureScene::printing,
-                      std::current_exception());
-    err << failure.text << '\n';
-    return failure.exit_status;
+    return report_failure(
+        err, command == TAPEGEN_PRINT_CALIBRATE ? FailureScene::calibration : FailureScene::printing);
   }
   std::vector<const char*> files;
   for (const std::string& file : line.files) files.push_back(file.c_str());

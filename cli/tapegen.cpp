@@ -12,6 +12,7 @@
 #include "app_folders.h"
 #include "command_line_usage.h"
 #include "console.h"
+#include "failure_line.h"
 #include "failure_text.h"
 #include "failures.h"
 #include "file_system.h"
@@ -194,11 +195,6 @@ PrintCommands add_print_commands(CLI::App& app, PrintCommandLine& print_line,
   return {print, printers, calibrate};
 }
 
-int report(std::ostream& err, const ShownFailure& failure) {
-  err << failure.text << '\n';
-  return failure.exit_status;
-}
-
 // The words of the command line as CLI11 is to read them: "--pdf=" (an option with an empty value written
 // with its equals sign) as the option and an empty value, since CLI11 would read it as the option waiting for
 // the next word.
@@ -260,7 +256,7 @@ int run_tape(const CommandLine& line, const TapeCommand& kind_command, const std
   try {
     if (line.paper) options.print_files = print::print_files_on(print::parse_paper(*line.paper));
   } catch (...) {
-    return report(err, shown_failure(FailureScene::print_paper, std::current_exception()));
+    return report_failure(err, FailureScene::print_paper);
   }
   AppFolders folders = folders_beside(app_dir);
   if (line.codes) folders.code_folder = path_from_utf8(*line.codes);
@@ -270,18 +266,18 @@ int run_tape(const CommandLine& line, const TapeCommand& kind_command, const std
   try {
     entries = kind_command.entries(line.values);
   } catch (...) {
-    return report(err, shown_failure(FailureScene::parent_entries, std::current_exception()));
+    return report_failure(err, FailureScene::parent_entries);
   }
   GenerationJob job;
   try {
     job = entries.kind->plan(entries.start, entries.end, folders);
   } catch (...) {
-    return report(err, shown_failure(entries.kind->entry_scene(), std::current_exception()));
+    return report_failure(err, entries.kind->entry_scene());
   }
   try {
     entries.kind->generate(job, options, std::move(stop));
   } catch (...) {
-    return report(err, shown_failure(FailureScene::generation, std::current_exception()));
+    return report_failure(err, FailureScene::generation);
   }
   return EXIT_OK;
 }

@@ -137,10 +137,7 @@ void CalibrationPage::on_save() {
     const printing::Correction correction =
         printing::measured_correction(printing::calibration_bars(*paper_), entry_along_->text().toStdString(),
                                       entry_across_->text().toStdString());
-    const std::filesystem::path file = printing::calibration_file();
-    printing::Calibrations calibrations = printing::Calibrations::load(file);
-    calibrations.set(printer_, printing::calibration_paper(*paper_), correction);
-    calibrations.save(file);
+    printing::store_correction(printer_, printing::calibration_paper(*paper_), correction);
     result_info_->setText(qt_text(saved_calibration_text(
         printing::stored_line({printer_, printing::calibration_paper(*paper_), correction}))));
     show_stored();
@@ -155,11 +152,8 @@ void CalibrationPage::on_reset() {
     return;
   }
   try {
-    const std::filesystem::path file = printing::calibration_file();
-    printing::Calibrations calibrations = printing::Calibrations::load(file);
     const std::string paper = printing::calibration_paper(*paper_);
-    const bool removed = calibrations.remove(printer_, paper);
-    if (removed) calibrations.save(file);
+    const bool removed = printing::remove_correction(printer_, paper);
     result_info_->setText(qt_text(reset_calibration_text(removed, printer_, paper)));
     show_stored();
   } catch (...) {

@@ -8,6 +8,8 @@
 #include <commdlg.h>
 
 #include <vector>
+
+#include "wide_text.h"
 #else
 #include <QPageLayout>
 #include <QPageSize>
@@ -19,18 +21,6 @@
 namespace tape {
 
 #ifdef _WIN32
-
-namespace {
-
-std::string utf8(const wchar_t* text) {
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  if (size <= 1) return {};
-  std::string out(static_cast<std::size_t>(size - 1), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), size, nullptr, nullptr);
-  return out;
-}
-
-}  // namespace
 
 PrintDialog system_print_dialog() {
   return [](QWidget* parent, const printing::PaperSize& proposed,
@@ -56,7 +46,7 @@ PrintDialog system_print_dialog() {
     PrinterChoice choice;
     if (chosen && dialog.hDevNames && dialog.hDevMode) {
       const auto* names = static_cast<const DEVNAMES*>(GlobalLock(dialog.hDevNames));
-      choice.printer = utf8(reinterpret_cast<const wchar_t*>(names) + names->wDeviceOffset);
+      choice.printer = detail::utf8_from_wide(reinterpret_cast<const wchar_t*>(names) + names->wDeviceOffset);
       GlobalUnlock(dialog.hDevNames);
       // The paper as the driver has it, upright.
       const double x_dpi = GetDeviceCaps(dialog.hDC, LOGPIXELSX);

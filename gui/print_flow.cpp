@@ -20,23 +20,12 @@ namespace tape {
 
 namespace {
 
-// The corrections stored; none where the system names no folder for them.
-printing::Calibrations stored_calibrations() {
-  std::filesystem::path file;
-  try {
-    file = printing::calibration_file();
-  } catch (const GeneralFailure&) {
-    return {};
-  }
-  return printing::Calibrations::load(file);
-}
-
 // The print on the worker: the files printed on `choice`, the pages sent counted in `progress`.
 std::string print_on_worker(const std::vector<std::filesystem::path>& files, const PrinterChoice& choice,
                             JobProgress& progress, std::stop_token stop) {
   std::int64_t counted = 0;
   const printing::PrintOutcome outcome = printing::print_files(
-      printing::system_printers(), files, {choice.printer, choice.paper}, stored_calibrations(),
+      printing::system_printers(), files, {choice.printer, choice.paper}, printing::stored_calibrations(),
       [&](std::int64_t sent, std::int64_t total) {
         if (counted == 0) progress.add_work(total, JobStep::printing);
         progress.add_done(sent - counted, JobStep::printing);

@@ -1,6 +1,7 @@
 // Windows speaks UTF-16 and the rest of the system UTF-8: the conversions between the two, and the UTF-8 text
-// of a Windows error code. Private to the platform library; nothing here passes through the ANSI code page,
-// whose encoding (GBK on a Chinese system, cp1252 elsewhere) would mangle names and messages. Windows only.
+// of a Windows error code, for the Windows-only code of every layer; nothing here passes through the ANSI
+// code page, whose encoding (GBK on a Chinese system, cp1252 elsewhere) would mangle names and messages.
+// Windows only.
 #pragma once
 
 #ifdef _WIN32

@@ -229,4 +229,29 @@ void Calibrations::save(const std::filesystem::path& file) const {
   out.commit();
 }
 
+Calibrations stored_calibrations() {
+  std::filesystem::path file;
+  try {
+    file = calibration_file();
+  } catch (const GeneralFailure&) {
+    return {};
+  }
+  return Calibrations::load(file);
+}
+
+void store_correction(std::string_view printer, std::string_view paper, const Correction& correction) {
+  const std::filesystem::path file = calibration_file();
+  Calibrations calibrations = Calibrations::load(file);
+  calibrations.set(printer, paper, correction);
+  calibrations.save(file);
+}
+
+bool remove_correction(std::string_view printer, std::string_view paper) {
+  const std::filesystem::path file = calibration_file();
+  Calibrations calibrations = Calibrations::load(file);
+  if (!calibrations.remove(printer, paper)) return false;
+  calibrations.save(file);
+  return true;
+}
+
 }  // namespace tape::printing

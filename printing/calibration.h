@@ -81,4 +81,16 @@ class Calibrations {
   std::vector<StoredCorrection> entries_;
 };
 
+// The corrections a print is scaled by: those of calibration_file(), none where the system names no folder
+// for them. Throws GeneralFailure naming the file when it cannot be read.
+[[nodiscard]] Calibrations stored_calibrations();
+
+// Stores `correction` of `printer` on `paper` (as calibration_paper gives it) in calibration_file(), in
+// place of any before. Throws GeneralFailure naming the file.
+void store_correction(std::string_view printer, std::string_view paper, const Correction& correction);
+
+// Removes the correction of `printer` on `paper` from calibration_file(); whether there was one. Throws
+// GeneralFailure naming the file.
+bool remove_correction(std::string_view printer, std::string_view paper);
+
 }  // namespace tape::printing

@@ -14,29 +14,18 @@
 #include "printer_system.h"
 #include "printing_text.h"
 #include "tape_geometry.h"
+#include "wide_text.h"
 
 namespace tape::printing {
 
 namespace {
 
+using detail::utf8_from_wide;
+using detail::wide_from_utf8;
+
 constexpr double TENTHS_PER_MM = 10;
 constexpr int MOST_DPI =
     600;  // rows are drawn at the device's resolution up to this; the device scales beyond
-
-std::wstring wide(const std::string& text) {
-  const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size);
-  return out;
-}
-
-std::string utf8(const wchar_t* text) {
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  if (size <= 1) return {};
-  std::string out(static_cast<std::size_t>(size - 1), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), size, nullptr, nullptr);
-  return out;
-}
 
 bool within_a_millimetre(double a, double b) { return std::abs(a - b) <= 1; }
 
@@ -97,7 +86,7 @@ class WindowsJob final : public PrinterJob {
  public:
   WindowsJob(const std::string& printer, const std::string& title, const PrinterPaper& paper)
       : printer_(printer) {
-    const std::wstring name = wide(printer);
+    const std::wstring name = wide_from_utf8(printer);
     const bool custom = paper.name.rfind("paper:", 0) != 0;
     const auto number = static_cast<short>(custom ? DMPAPER_USER : std::stoi(paper.name.substr(6)));
     const std::vector<char> settings = settings_for(name, number, paper.size);
@@ -108,7 +97,7 @@ class WindowsJob final : public PrinterJob {
     dpi_ = std::min(device_dpi_, MOST_DPI);
     offset_x_ = GetDeviceCaps(dc_, PHYSICALOFFSETX);
     offset_y_ = GetDeviceCaps(dc_, PHYSICALOFFSETY);
-    const std::wstring document = wide(title);
+    const std::wstring document = wide_from_utf8(title);
     DOCINFOW info{};
     info.cbSize = sizeof info;
     info.lpszDocName = document.c_str();
@@ -203,7 +192,7 @@ class WindowsPrinters final : public PrinterSystem {
     if (needed == 0 || !EnumPrintersW(flags, nullptr, 4, buffer.data(), needed, &needed, &count))
       return names;
     const auto* info = reinterpret_cast<const PRINTER_INFO_4W*>(buffer.data());
-    for (DWORD i = 0; i < count; ++i) names.push_back(utf8(info[i].pPrinterName));
+    for (DWORD i = 0; i < count; ++i) names.push_back(utf8_from_wide(info[i].pPrinterName));
     return names;
   }
 
@@ -213,7 +202,7 @@ class WindowsPrinters final : public PrinterSystem {
     if (size == 0) return std::nullopt;
     std::wstring name(size, L'\0');
     if (!GetDefaultPrinterW(name.data(), &size)) return std::nullopt;
-    return utf8(name.c_str());
+    return utf8_from_wide(name.c_str());
   }
 
   [[nodiscard]] std::optional<PrinterPaper> paper(const std::string& printer, PaperSize size) const override {
@@ -277,11 +266,13 @@ class WindowsPrinters final : public PrinterSystem {
 
  private:
   // The printer's name, once the spooler knows it. Throws InvalidInput otherwise.
-  [[nodiscard]] std::wstring known(const std::string& printer) const { return wide(known_name(printer)); }
+  [[nodiscard]] std::wstring known(const std::string& printer) const {
+    return wide_from_utf8(known_name(printer));
+  }
 
   [[nodiscard]] std::string known_name(const std::string& printer) const {
     HANDLE handle = nullptr;
-    const std::wstring name = wide(printer);
+    const std::wstring name = wide_from_utf8(printer);
     if (!OpenPrinterW(const_cast<wchar_t*>(name.c_str()), &handle, nullptr))
       throw InvalidInput(no_such_printer_text(printer));
     ClosePrinter(handle);
